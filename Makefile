@@ -1,0 +1,42 @@
+# The two commands of the README: `make run` and `make test`. Both set up the machine first.
+SHELL := /bin/bash
+XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build test test-native test-win run dist clean
+
+all: build
+
+setup:
+	@tools/setup.sh
+
+configure: setup
+	cmake --preset native >/dev/null
+	cmake --preset win64 >/dev/null
+	cmake --preset win32 >/dev/null
+
+build: configure
+	cmake --build --preset native -j $(JOBS)
+	cmake --build --preset win64 -j $(JOBS)
+	cmake --build --preset win32 -j $(JOBS)
+
+test-native:
+	ctest --preset native -j $(JOBS)
+
+test-win:
+	$(XVFB) ctest --preset win64 -j $(JOBS)
+
+test: build
+	$(MAKE) --no-print-directory test-native
+	$(MAKE) --no-print-directory test-win
+
+run: setup
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS) --target Zephirol
+	tools/run-saver.sh build/win64
+
+dist: build
+	tools/make-dist.sh
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,68 @@
+// AScrSaver: the host of a display-mode run (preview, full screen, test window). Owns the saver's
+// window, its own device context and the back-buffer slot; runs start-up, the frame loop that
+// calls Update and Draw at their intervals, the input rules that end a run, and the shutdown.
+// A concrete saver derives from it and overrides the virtual operations.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "host/RunMode.h"
+
+// The platform's password check of the Windows 95/98/Me family ("VerifyScreenSavePwd").
+typedef BOOL(WINAPI* VerifyPasswordFunc)(HWND owner);
+
+class AScrSaver {
+public:
+    AScrSaver(HINSTANCE instance, HWND parent, RunMode runMode);
+    // Not virtual: the object is destroyed through its concrete type.
+    ~AScrSaver();
+    AScrSaver(const AScrSaver&) = delete;
+    AScrSaver& operator=(const AScrSaver&) = delete;
+
+    // Virtual operations in slot order. Results of slots 0 to 3 are not read.
+    virtual int Initialize() { return 0; }
+    virtual int Update() { return 0; }
+    virtual int Draw() { return 0; }
+    virtual int Cleanup() { return 0; }
+    virtual LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    int Run();          // 0: window made and the frame loop may start
+    void MessageLoop(); // returns once WM_QUIT is taken
+    int CreateSaverWindow();
+    void RequestClose();
+    void Close();
+    void ChooseScreenSize();
+    void ChangePassword();
+
+    DEVMODEA savedMode{};
+    HINSTANCE hInstance;
+    HWND hParent;
+    HWND hWnd = nullptr;
+    HDC hDC = nullptr;
+    HBITMAP backBuffer = nullptr; // made by the scene's Initialize, deleted by the destructor
+    int width = 0;                // wanted drawing width, pixels
+    int height = 0;               // wanted drawing height, pixels
+    int frequency = 0;            // wanted refresh rate, hertz (full screen)
+    int bitsPerPixel = 0;         // wanted colour depth (full screen)
+    double updateInterval = 13.0; // milliseconds between two Update calls
+    double drawInterval = 13.0;   // milliseconds between two Draw calls
+    bool isWin9x = false;
+    bool inPasswordDialog = false;
+    VerifyPasswordFunc verifyPassword = nullptr;
+    HMODULE passwordLibrary = nullptr;
+    bool running = true; // Update and Draw are called only while true
+    int mouseMoves = 0;
+    RunMode mode;
+    std::string registryKey = "\\Software\\Q&X\\Screensavers\\Balls";
+    std::string title = "The Zephirol Screen Saver";
+};
+
+// The one saver object of the process; set by RunSaver before Run.
+extern AScrSaver* theSaver;
+// Last mouse position seen by WindowProc; (-1, -1) at start.
+extern int lastMouseX;
+extern int lastMouseY;
+
+LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

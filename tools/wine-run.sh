@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a Windows program under 64-bit Wine with a prefix of the build folder's own.
+# Used as CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs Windows tests through it.
+# WINEPREFIX may be set by the caller; otherwise the prefix lives next to the program's build tree.
+set -eu
+exe=$1
+shift
+if [ -z "${WINEPREFIX:-}" ]; then
+    dir=$(cd "$(dirname "$exe")" && pwd)
+    # Walk up to the folder that holds CMakeCache.txt: that is the build folder.
+    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    [ "$dir" = / ] && dir=$(cd "$(dirname "$exe")" && pwd)
+    export WINEPREFIX="$dir/wineprefix"
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+wine=/usr/lib/wine/wine64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # First use: create the prefix once, under a lock, so parallel tests do not race.
+    mkdir -p "$WINEPREFIX"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            "$wine" wineboot -i >/dev/null 2>&1 || true
+            /usr/lib/wine/wineserver -w || true
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+exec "$wine" "$exe" "$@"
