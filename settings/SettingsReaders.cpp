@@ -1,0 +1,85 @@
+#include "settings/SettingsReaders.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Reads `name` into `target` at once; false (target untouched) when the read fails.
+bool ReadInto(const SettingsValueReader& read, const char* name, int& target) {
+    std::optional<int> value = read(name);
+    if (!value) {
+        return false;
+    }
+    target = *value;
+    return true;
+}
+
+bool ReadInto(const SettingsValueReader& read, const char* name, bool& target) {
+    std::optional<int> value = read(name);
+    if (!value) {
+        return false;
+    }
+    target = *value != 0;
+    return true;
+}
+
+int InRangeOr(int value, int low, int high, int fallback) {
+    return (value < low || value > high) ? fallback : value;
+}
+
+} // namespace
+
+DisplaySettings ReadDisplaySettings(const SettingsValueReader& read) {
+    DisplaySettings s;
+    s.allRead = ReadInto(read, VALUE_WIDTH, s.width) && ReadInto(read, VALUE_HEIGHT, s.height) &&
+                ReadInto(read, VALUE_FREQ, s.frequency) &&
+                ReadInto(read, VALUE_CDEPTH, s.bitsPerPixel);
+    return s;
+}
+
+bool DisplaySettingsUsable(const DisplaySettings& s) {
+    return s.allRead && s.width != 0 && s.height != 0 && s.frequency != 0 && s.bitsPerPixel != 0;
+}
+
+int DrawRandomBallCount() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return std::rand() % MAX_NUMBER + 1;
+}
+
+BallSettings ReadBallSettings(const SettingsValueReader& read, const RandomBallCount& drawCount) {
+    BallSettings s;
+    // Each value is checked right after it is read, before the next read.
+    if (!ReadInto(read, VALUE_NUMBER, s.number)) {
+        return s;
+    }
+    s.number = InRangeOr(s.number, MIN_NUMBER, MAX_NUMBER, DEFAULT_NUMBER);
+    if (!ReadInto(read, VALUE_SPEED, s.speed)) {
+        return s;
+    }
+    s.speed = InRangeOr(s.speed, MIN_SPEED, MAX_SPEED, DEFAULT_SPEED);
+    if (!ReadInto(read, VALUE_RNDNUM, s.randomNumber)) {
+        return s;
+    }
+    if (s.randomNumber) {
+        s.number = drawCount();
+    }
+    return s;
+}
+
+DialogSettings ReadDialogSettings(const SettingsValueReader& read) {
+    DialogSettings s;
+    s.allRead = ReadInto(read, VALUE_WIDTH, s.width) && ReadInto(read, VALUE_HEIGHT, s.height) &&
+                ReadInto(read, VALUE_FREQ, s.frequency) &&
+                ReadInto(read, VALUE_CDEPTH, s.bitsPerPixel) &&
+                ReadInto(read, VALUE_NUMBER, s.number) && ReadInto(read, VALUE_SPEED, s.speed) &&
+                ReadInto(read, VALUE_RNDNUM, s.randomNumber);
+    return s;
+}
+
+bool WriteDialogSettings(const SettingsValueWriter& write, const DialogSettings& s) {
+    return write(VALUE_WIDTH, s.width) && write(VALUE_HEIGHT, s.height) &&
+           write(VALUE_FREQ, s.frequency) && write(VALUE_CDEPTH, s.bitsPerPixel) &&
+           write(VALUE_NUMBER, s.number) && write(VALUE_SPEED, s.speed) &&
+           write(VALUE_RNDNUM, s.randomNumber ? 1 : 0);
+}

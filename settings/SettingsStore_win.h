@@ -1,0 +1,19 @@
+// The readers and the writer of the settings record against the real registry: each call opens
+// the key, runs the rule of SettingsReaders.h over ARegistry and closes the key again. A key that
+// does not open leaves every value at its default (or, for the writer, writes nothing).
+#pragma once
+
+#include <string>
+
+#include "settings/SettingsReaders.h"
+
+// Host, full-screen runs: the four display values.
+DisplaySettings LoadDisplaySettings(const std::string& keyPath = SETTINGS_KEY);
+// Scene: "Number", "Speed", "RndNum" with their checks; a true "RndNum" calls drawCount.
+BallSettings LoadBallSettings(const std::string& keyPath = SETTINGS_KEY,
+                              const RandomBallCount& drawCount = DrawRandomBallCount);
+// Dialog, when it is created: all seven with the all-read mark.
+DialogSettings LoadDialogSettings(const std::string& keyPath = SETTINGS_KEY);
+// Dialog's OK: opens the key for writing (creating it) and writes all seven in order; false when
+// the key did not open or a write failed (values written before the failure stay).
+bool StoreDialogSettings(const DialogSettings& settings, const std::string& keyPath = SETTINGS_KEY);

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsReaders.h"
+
+namespace {
+
+// A settings record as a table: a name that is absent fails to read (missing, wrong type or too
+// long look the same to a reader). Records every name asked for, in order.
+struct FakeRecord {
+    std::map<std::string, int> values;
+    std::vector<std::string> asked;
+
+    SettingsValueReader Reader() {
+        return [this](const char* name) -> std::optional<int> {
+            asked.emplace_back(name);
+            auto it = values.find(name);
+            if (it == values.end()) {
+                return std::nullopt;
+            }
+            return it->second;
+        };
+    }
+};
+
+const std::vector<std::string> kDisplayOrder = {"Width", "Height", "Freq", "CDepth"};
+const std::vector<std::string> kAllSeven = {"Width",  "Height", "Freq",  "CDepth",
+                                            "Number", "Speed",  "RndNum"};
+
+std::vector<std::string> FirstN(const std::vector<std::string>& names, size_t n) {
+    return {names.begin(), names.begin() + static_cast<long>(n)};
+}
+
+// ---- Host: the four display values ----
+
+struct DisplayCase {
+    const char* what;
+    std::map<std::string, int> values;
+    DisplaySettings expected;
+    size_t reads; // how many names the reader asks for before it stops
+    bool usable;
+};
+
+TEST(ReadDisplaySettings, TableOfRecords) {
+    const DisplayCase cases[] = {
+        {"empty record", {}, {0, 0, 0, 0, false}, 1, false},
+        {"complete",
+         {{"Width", 800}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16}},
+         {800, 600, 75, 16, true},
+         4,
+         true},
+        {"Freq missing: earlier reads stay, later keep 0",
+         {{"Width", 800}, {"Height", 600}, {"CDepth", 16}},
+         {800, 600, 0, 0, false},
+         3,
+         false},
+        {"Width 0: read, but not usable",
+         {{"Width", 0}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16}},
+         {0, 600, 75, 16, true},
+         4,
+         false},
+        {"CDepth 0",
+         {{"Width", 1}, {"Height", 1}, {"Freq", 1}, {"CDepth", 0}},
+         {1, 1, 1, 0, true},
+         4,
+         false},
+        {"negative values are read as they are",
+         {{"Width", -1}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16}},
+         {-1, 600, 75, 16, true},
+         4,
+         true},
+        {"scene values play no part",
+         {{"Number", 5}, {"Width", 640}, {"Height", 480}, {"Freq", 60}, {"CDepth", 32}},
+         {640, 480, 60, 32, true},
+         4,
+         true},
+    };
+    for (const DisplayCase& c : cases) {
+        FakeRecord record{c.values, {}};
+        DisplaySettings s = ReadDisplaySettings(record.Reader());
+        EXPECT_EQ(s.width, c.expected.width) << c.what;
+        EXPECT_EQ(s.height, c.expected.height) << c.what;
+        EXPECT_EQ(s.frequency, c.expected.frequency) << c.what;
+        EXPECT_EQ(s.bitsPerPixel, c.expected.bitsPerPixel) << c.what;
+        EXPECT_EQ(s.allRead, c.expected.allRead) << c.what;
+        EXPECT_EQ(record.asked, FirstN(kDisplayOrder, c.reads)) << c.what;
+        EXPECT_EQ(DisplaySettingsUsable(s), c.usable) << c.what;
+    }
+}
+
+// ---- Scene: "Number", "Speed", "RndNum" with their checks ----
+
+struct BallCase {
+    const char* what;
+    std::map<std::string, int> values;
+    int number;
+    int speed;
+    bool random;
+    size_t reads;
+};
+
+TEST(ReadBallSettings, TableOfRecords) {
+    const BallCase cases[] = {
+        {"no values: defaults", {}, 21, 7, false, 1},
+        {"all kept", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 30, 12, false, 3},
+        {"Number 0 -> 21", {{"Number", 0}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 3},
+        {"Number 51 -> 21", {{"Number", 51}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 3},
+        {"Number -1 -> 21", {{"Number", -1}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 3},
+        {"Number 1 and 50 kept", {{"Number", 1}, {"Speed", 1}, {"RndNum", 0}}, 1, 1, false, 3},
+        {"Number 50 kept", {{"Number", 50}, {"Speed", 20}, {"RndNum", 0}}, 50, 20, false, 3},
+        {"Speed 0 -> 7", {{"Number", 9}, {"Speed", 0}, {"RndNum", 0}}, 9, 7, false, 3},
+        {"Speed 21 -> 7", {{"Number", 9}, {"Speed", 21}, {"RndNum", 0}}, 9, 7, false, 3},
+        {"Number missing: stops, later values unused",
+         {{"Speed", 15}, {"RndNum", 1}},
+         21,
+         7,
+         false,
+         1},
+        {"Speed unreadable: checked Number stays, RndNum unread",
+         {{"Number", 60}, {"RndNum", 1}},
+         21,
+         7,
+         false,
+         2},
+        {"RndNum missing: first two stay", {{"Number", 8}, {"Speed", 3}}, 8, 3, false, 3},
+        {"RndNum 2 reads true: count drawn",
+         {{"Number", 8}, {"Speed", 3}, {"RndNum", 2}},
+         42,
+         3,
+         true,
+         3},
+        {"RndNum -1 reads true", {{"Number", 8}, {"Speed", 3}, {"RndNum", -1}}, 42, 3, true, 3},
+    };
+    for (const BallCase& c : cases) {
+        FakeRecord record{c.values, {}};
+        int draws = 0;
+        BallSettings s = ReadBallSettings(record.Reader(), [&draws] {
+            ++draws;
+            return 42;
+        });
+        EXPECT_EQ(s.number, c.number) << c.what;
+        EXPECT_EQ(s.speed, c.speed) << c.what;
+        EXPECT_EQ(s.randomNumber, c.random) << c.what;
+        EXPECT_EQ(draws, c.random ? 1 : 0) << c.what;
+        EXPECT_EQ(record.asked, FirstN({"Number", "Speed", "RndNum"}, c.reads)) << c.what;
+    }
+}
+
+TEST(DrawRandomBallCount, StaysWithinOneToFifty) {
+    for (int i = 0; i < 1000; ++i) {
+        int n = DrawRandomBallCount();
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, 50);
+    }
+}
+
+// ---- Dialog: all seven, no range check, all-read mark ----
+
+TEST(ReadDialogSettings, ReadsAllSevenInOrderWithoutChecks) {
+    FakeRecord record{{{"Width", 1024},
+                       {"Height", 768},
+                       {"Freq", 60},
+                       {"CDepth", 32},
+                       {"Number", 0},
+                       {"Speed", 25},
+                       {"RndNum", 3}},
+                      {}};
+    DialogSettings s = ReadDialogSettings(record.Reader());
+    EXPECT_EQ(record.asked, kAllSeven);
+    EXPECT_EQ(s.width, 1024);
+    EXPECT_EQ(s.height, 768);
+    EXPECT_EQ(s.frequency, 60);
+    EXPECT_EQ(s.bitsPerPixel, 32);
+    EXPECT_EQ(s.number, 0); // no check: the track bar clamps
+    EXPECT_EQ(s.speed, 25);
+    EXPECT_TRUE(s.randomNumber);
+    EXPECT_TRUE(s.allRead);
+}
+
+TEST(ReadDialogSettings, StopsAtEachPossibleFailure) {
+    const std::map<std::string, int> full = {{"Width", 800}, {"Height", 600}, {"Freq", 75},
+                                             {"CDepth", 16}, {"Number", 30},  {"Speed", 12},
+                                             {"RndNum", 1}};
+    const DialogSettings defaults;
+    for (size_t missing = 0; missing < kAllSeven.size(); ++missing) {
+        FakeRecord record{full, {}};
+        record.values.erase(kAllSeven[missing]);
+        DialogSettings s = ReadDialogSettings(record.Reader());
+        SCOPED_TRACE(kAllSeven[missing] + " missing");
+        EXPECT_EQ(record.asked, FirstN(kAllSeven, missing + 1));
+        EXPECT_FALSE(s.allRead);
+        // Values before the failing one were read; it and the rest keep their defaults.
+        EXPECT_EQ(s.width, missing > 0 ? 800 : defaults.width);
+        EXPECT_EQ(s.height, missing > 1 ? 600 : defaults.height);
+        EXPECT_EQ(s.frequency, missing > 2 ? 75 : defaults.frequency);
+        EXPECT_EQ(s.bitsPerPixel, missing > 3 ? 16 : defaults.bitsPerPixel);
+        EXPECT_EQ(s.number, missing > 4 ? 30 : defaults.number);
+        EXPECT_EQ(s.speed, missing > 5 ? 12 : defaults.speed);
+        EXPECT_EQ(s.randomNumber, false);
+    }
+}
+
+TEST(ReadDialogSettings, DefaultsWithoutAnyValue) {
+    FakeRecord record;
+    DialogSettings s = ReadDialogSettings(record.Reader());
+    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(s.number, 21);
+    EXPECT_EQ(s.speed, 7);
+    EXPECT_FALSE(s.randomNumber);
+    EXPECT_FALSE(s.allRead);
+    EXPECT_EQ(record.asked.size(), 1u);
+}
+
+// ---- Dialog's OK: the writer ----
+
+TEST(WriteDialogSettings, WritesSevenInOrderAndStopsAtFirstFailure) {
+    DialogSettings s;
+    s.width = 800;
+    s.height = 600;
+    s.frequency = 75;
+    s.bitsPerPixel = 16;
+    s.number = 0;
+    s.speed = 20;
+    s.randomNumber = true;
+    for (int failAt = -1; failAt < 7; ++failAt) {
+        std::vector<std::pair<std::string, int>> written;
+        bool ok = WriteDialogSettings(
+            [&](const char* name, int value) {
+                if (static_cast<int>(written.size()) == failAt) {
+                    return false;
+                }
+                written.emplace_back(name, value);
+                return true;
+            },
+            s);
+        const std::vector<std::pair<std::string, int>> all = {
+            {"Width", 800}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16},
+            {"Number", 0},  {"Speed", 20},   {"RndNum", 1}};
+        SCOPED_TRACE(failAt);
+        EXPECT_EQ(ok, failAt < 0);
+        size_t n = failAt < 0 ? all.size() : static_cast<size_t>(failAt);
+        const std::vector<std::pair<std::string, int>> expected(all.begin(), all.begin() + n);
+        EXPECT_EQ(written, expected);
+    }
+}
+
+} // namespace

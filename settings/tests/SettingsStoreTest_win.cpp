@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "settings/Registry_win.h"
+#include "settings/SettingsStore_win.h"
+
+namespace {
+
+// One raw registry value as the test stores it: any type and any data, as a user or another
+// program might have left it.
+struct RawValue {
+    const char* name;
+    DWORD type;
+    std::vector<std::uint8_t> data;
+};
+
+RawValue Dword(const char* name, std::int32_t value) {
+    std::vector<std::uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return {name, REG_DWORD, bytes};
+}
+RawValue Text(const char* name, const char* text) {
+    return {name, REG_SZ, std::vector<std::uint8_t>(text, text + std::strlen(text) + 1)};
+}
+RawValue Binary8(const char* name) {
+    return {name, REG_BINARY, {9, 0, 0, 0, 0, 0, 0, 0}};
+}
+
+// Works on the real settings key: removed before and after every case.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    static constexpr const char* kSubKey = "Software\\Q&X\\Screensavers\\Balls";
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey); }
+
+    void Store(const std::vector<RawValue>& values) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSubKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        for (const RawValue& v : values) {
+            ASSERT_EQ(RegSetValueExA(key, v.name, 0, v.type, v.data.data(),
+                                     static_cast<DWORD>(v.data.size())),
+                      ERROR_SUCCESS);
+        }
+        RegCloseKey(key);
+    }
+};
+
+TEST_F(SettingsStoreTest, NoKeyKeepsEveryReadersDefaults) {
+    BallSettings balls = LoadBallSettings();
+    EXPECT_EQ(balls.number, 21);
+    EXPECT_EQ(balls.speed, 7);
+    EXPECT_FALSE(balls.randomNumber);
+    DisplaySettings display = LoadDisplaySettings();
+    EXPECT_FALSE(display.allRead);
+    EXPECT_EQ(display.width, 0);
+    DialogSettings dialog = LoadDialogSettings();
+    EXPECT_FALSE(dialog.allRead);
+    EXPECT_EQ(dialog.number, 21);
+    EXPECT_EQ(dialog.speed, 7);
+    // A reader never creates the key.
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
+struct BallCase {
+    const char* what;
+    std::vector<RawValue> values;
+    int number; // 0: drawn at random, 1 to 50
+    int speed;
+    bool random;
+};
+
+TEST_F(SettingsStoreTest, SceneReaderOnTheRealKey) {
+    const BallCase cases[] = {
+        {"all valid", {Dword("Number", 33), Dword("Speed", 12), Dword("RndNum", 0)}, 33, 12, false},
+        {"Number 0", {Dword("Number", 0), Dword("Speed", 12), Dword("RndNum", 0)}, 21, 12, false},
+        {"Number 51", {Dword("Number", 51), Dword("Speed", 12), Dword("RndNum", 0)}, 21, 12, false},
+        {"Number -1", {Dword("Number", -1), Dword("Speed", 12), Dword("RndNum", 0)}, 21, 12, false},
+        {"Number 1, Speed 20 kept",
+         {Dword("Number", 1), Dword("Speed", 20), Dword("RndNum", 0)},
+         1,
+         20,
+         false},
+        {"Speed 0", {Dword("Number", 9), Dword("Speed", 0), Dword("RndNum", 0)}, 9, 7, false},
+        {"Speed 21", {Dword("Number", 9), Dword("Speed", 21), Dword("RndNum", 0)}, 9, 7, false},
+        {"RndNum 2 reads true",
+         {Dword("Number", 9), Dword("Speed", 5), Dword("RndNum", 2)},
+         0,
+         5,
+         true},
+        {"Number missing stops the reading",
+         {Dword("Speed", 15), Dword("RndNum", 1)},
+         21,
+         7,
+         false},
+        {"Speed as REG_SZ: Number stays, RndNum unread",
+         {Dword("Number", 9), Text("Speed", "15"), Dword("RndNum", 1)},
+         9,
+         7,
+         false},
+        {"Number as REG_BINARY of eight bytes",
+         {Binary8("Number"), Dword("Speed", 15), Dword("RndNum", 0)},
+         21,
+         7,
+         false},
+    };
+    for (const BallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.values);
+        BallSettings s = LoadBallSettings();
+        if (c.random) {
+            EXPECT_GE(s.number, 1);
+            EXPECT_LE(s.number, 50);
+        } else {
+            EXPECT_EQ(s.number, c.number);
+        }
+        EXPECT_EQ(s.speed, c.speed);
+        EXPECT_EQ(s.randomNumber, c.random);
+    }
+}
+
+TEST_F(SettingsStoreTest, HostReaderOnTheRealKey) {
+    struct Case {
+        const char* what;
+        std::vector<RawValue> values;
+        DisplaySettings expected;
+    } cases[] = {
+        {"complete",
+         {Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16)},
+         {800, 600, 75, 16, true}},
+        {"Freq missing",
+         {Dword("Width", 800), Dword("Height", 600), Dword("CDepth", 16)},
+         {800, 600, 0, 0, false}},
+        {"negative Width read as it is",
+         {Dword("Width", -5), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16)},
+         {-5, 600, 75, 16, true}},
+        {"Height as REG_SZ",
+         {Dword("Width", 800), Text("Height", "600"), Dword("Freq", 75), Dword("CDepth", 16)},
+         {800, 0, 0, 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.values);
+        DisplaySettings s = LoadDisplaySettings();
+        EXPECT_EQ(s.width, c.expected.width);
+        EXPECT_EQ(s.height, c.expected.height);
+        EXPECT_EQ(s.frequency, c.expected.frequency);
+        EXPECT_EQ(s.bitsPerPixel, c.expected.bitsPerPixel);
+        EXPECT_EQ(s.allRead, c.expected.allRead);
+    }
+}
+
+TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
+    DialogSettings written;
+    written.width = 1024;
+    written.height = 768;
+    written.frequency = 60;
+    written.bitsPerPixel = 32;
+    written.number = 0;
+    written.speed = 20;
+    written.randomNumber = true;
+    ASSERT_TRUE(StoreDialogSettings(written)); // the key does not exist yet: created
+
+    const char* names[] = {"Width", "Height", "Freq", "CDepth", "Number", "Speed", "RndNum"};
+    const DWORD expected[] = {1024, 768, 60, 32, 0, 20, 1}; // Boolean true is stored as 1
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (int i = 0; i < 7; ++i) {
+        DWORD type = 0, data = 0, size = sizeof data;
+        EXPECT_EQ(
+            RegQueryValueExA(key, names[i], nullptr, &type, reinterpret_cast<BYTE*>(&data), &size),
+            ERROR_SUCCESS)
+            << names[i];
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << names[i];
+        EXPECT_EQ(data, expected[i]) << names[i];
+    }
+    RegCloseKey(key);
+
+    DialogSettings read = LoadDialogSettings();
+    EXPECT_TRUE(read.allRead);
+    EXPECT_EQ(read.width, 1024);
+    EXPECT_EQ(read.number, 0); // the dialog applies no range check
+    EXPECT_EQ(read.speed, 20);
+    EXPECT_TRUE(read.randomNumber);
+    // The scene reads the same record with its own check: Number 0 becomes 21, or drawn at random.
+    BallSettings balls = LoadBallSettings(SETTINGS_KEY, [] { return 17; });
+    EXPECT_EQ(balls.number, 17);
+    EXPECT_EQ(balls.speed, 20);
+}
+
+TEST_F(SettingsStoreTest, DialogReaderStopsAtAWrongType) {
+    Store({Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16),
+           Dword("Number", 30), Binary8("Speed"), Dword("RndNum", 1)});
+    DialogSettings s = LoadDialogSettings();
+    EXPECT_FALSE(s.allRead);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.number, 30);
+    EXPECT_EQ(s.speed, 7);
+    EXPECT_FALSE(s.randomNumber);
+}
+
+} // namespace
