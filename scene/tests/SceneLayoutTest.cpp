@@ -1,0 +1,251 @@
+// The scene's layout arithmetic: size classes, radii, spiral placement, opening shot, and that
+// every set-up ends with every kept ball wholly inside the area.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "scene/SceneLayout.h"
+
+namespace {
+
+// The classic rand of the Windows C runtime, so every run sees the same sequence.
+struct ALcgRandom {
+    unsigned state;
+    explicit ALcgRandom(unsigned seed) : state(seed) {}
+    int operator()() {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+};
+
+// Returns the listed values in turn, then the last one forever.
+ARandomSource Sequence(std::vector<int> values) {
+    auto next = std::make_shared<size_t>(0);
+    return [values, next]() {
+        const int v = values[std::min(*next, values.size() - 1)];
+        ++*next;
+        return v;
+    };
+}
+
+struct AClassCountCase {
+    int n;
+    std::array<int, 4> counts; // orange, green, blue, red
+};
+
+TEST(SizeClass, CountsPerClassFollowTheFirstMatchTable) {
+    const AClassCountCase cases[] = {
+        {1, {1, 0, 0, 0}},   {4, {2, 1, 1, 0}},   {10, {5, 3, 2, 0}},   {20, {10, 5, 4, 1}},
+        {21, {11, 5, 3, 2}}, {30, {15, 8, 5, 2}}, {50, {25, 13, 8, 4}},
+    };
+    for (const auto& c : cases) {
+        std::array<int, 4> counts{};
+        int previous = 1;
+        for (int i = 0; i < c.n; ++i) {
+            const int number = SizeClassOf(i, c.n).number;
+            EXPECT_GE(number, previous) << "classes never shrink with i; N = " << c.n;
+            previous = number;
+            ++counts[number - 1];
+        }
+        EXPECT_EQ(counts, c.counts) << "N = " << c.n;
+    }
+}
+
+TEST(SizeClass, BallAtNineTenthsOfNIsBlue) {
+    for (int n : {10, 20, 30, 40, 50}) {
+        EXPECT_EQ(SizeClassOf(9 * n / 10, n).number, 3) << "N = " << n;
+        EXPECT_EQ(SizeClassOf(9 * n / 10 + 1, n).number, 4) << "N = " << n;
+    }
+}
+
+TEST(BallSize, RadiusRangesForHeight768) {
+    struct ACase {
+        int sizeClass; // 1..4, taken from a ball index of N = 20
+        int index;
+        double smallest, largest;
+    };
+    const ACase cases[] = {
+        {1, 0, 14.592, 19.194},
+        {2, 10, 23.808, 23.808 + 767 * 0.009114},
+        {3, 15, 46.08, 46.08 + 767 * 0.015625},
+        {4, 19, 76.8, 106.7609375},
+    };
+    for (const auto& c : cases) {
+        const ASizeClass& sc = SizeClassOf(c.index, 20);
+        ASSERT_EQ(sc.number, c.sizeClass);
+        EXPECT_NEAR(BallRadius(sc, 768, Sequence({0})), c.smallest, 1e-9) << c.sizeClass;
+        EXPECT_NEAR(BallRadius(sc, 768, Sequence({767})), c.largest, 1e-9) << c.sizeClass;
+        // The draw is taken modulo the height.
+        EXPECT_EQ(BallRadius(sc, 768, Sequence({768 + 5})), BallRadius(sc, 768, Sequence({5})));
+    }
+}
+
+TEST(BallSize, SmallestOrangeBallOf768HasA31PixelSprite) {
+    const double r = BallRadius(SizeClassOf(0, 21), 768, Sequence({0}));
+    EXPECT_NEAR(BallDiameter(r), 31.184, 1e-12);
+    EXPECT_EQ(SpriteSide(BallDiameter(r)), 31);
+    EXPECT_DOUBLE_EQ(BallMass(r), r * r * r * 4.1887902047863905);
+}
+
+TEST(BallSize, ZeroHeightGivesZeroRadiusWithoutADraw) {
+    bool called = false;
+    const ARandomSource random = [&called] {
+        called = true;
+        return 5;
+    };
+    EXPECT_EQ(BallRadius(SizeClassOf(0, 1), 0, random), 0.0);
+    EXPECT_FALSE(called);
+}
+
+TEST(Placement, FirstBallLiesAboutOnePixelRightOfTheCentre) {
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}, std::pair{640, 480}}) {
+        ASceneLayout layout(w, h, 1, ALcgRandom(7));
+        ABall ball;
+        layout.SizeBall(0, ball);
+        ASSERT_TRUE(layout.PlaceBall(ball));
+        EXPECT_EQ(layout.LastSpiralTries(), 1);
+        EXPECT_NEAR(ball.position.x, w * 0.5 + 1.0, 0.001);
+        EXPECT_NEAR(ball.position.y, h * 0.5, 0.002);
+        EXPECT_EQ(ball.position.z, 0.0);
+    }
+}
+
+// Every centre the spiral gives lies at ρ = f^n from the centre and angle n · step, for the
+// same whole number of tries n, where f = 1 + 2 / (3100 + 140 · N).
+TEST(Placement, BallsLieOnTheOutwardSpiralSmallestFirst) {
+    for (int n : {4, 21, 50}) {
+        const int w = 1024, h = 768;
+        const auto balls = LayOutBalls(w, h, n, ALcgRandom(42));
+        ASSERT_EQ(static_cast<int>(balls.size()), n);
+        const double f = 1.0 + 2.0 / (3100.0 + 140.0 * n);
+        double lastRho = 0.0;
+        for (size_t i = 0; i < balls.size(); ++i) {
+            const double dx = balls[i].position.x - w * 0.5;
+            const double dy = balls[i].position.y - h * 0.5;
+            const double rho = std::sqrt(dx * dx + dy * dy);
+            const double tries = std::log(rho) / std::log(f);
+            EXPECT_NEAR(tries, std::round(tries), 1e-3) << "N " << n << " ball " << i;
+            double angle = std::remainder(std::round(tries) * SPIRAL_ANGLE_STEP, 2 * M_PI);
+            EXPECT_NEAR(std::remainder(std::atan2(dy, dx) - angle, 2 * M_PI), 0.0, 1e-6)
+                << "N " << n << " ball " << i;
+            EXPECT_GT(rho, lastRho) << "each ball lies further out; N " << n << " ball " << i;
+            lastRho = rho;
+            if (i > 0) {
+                const double gx = balls[i].position.x - balls[i - 1].position.x;
+                const double gy = balls[i].position.y - balls[i - 1].position.y;
+                EXPECT_GE(std::sqrt(gx * gx + gy * gy),
+                          balls[i - 1].radius + 1.05 * balls[i].radius);
+            }
+        }
+        EXPECT_LE(balls.front().radius, balls.back().radius);
+    }
+}
+
+struct AAreaCase {
+    int width, height, n;
+    bool allKept; // whether every ball must be kept
+};
+
+// Every ball kept lies wholly inside, its sprite included, and overlaps no other; the set-up
+// always ends. Some cases are beyond what the spiral alone can fill.
+TEST(Placement, EveryKeptBallLiesWhollyInsideForASpreadOfAreas) {
+    const AAreaCase cases[] = {
+        {1024, 768, 21, true},  {640, 480, 50, true},   {1920, 1080, 50, true},
+        {1280, 1024, 45, true}, {1280, 1024, 50, true}, {3840, 2160, 50, true},
+        {1280, 720, 50, true},  {800, 600, 50, true},   {152, 112, 21, true},
+        {4000, 30, 50, true},   {30, 4000, 50, false},  {40, 40, 50, false},
+        {3, 3, 10, false},      {1, 1, 5, false},       {0, 0, 5, false},
+        {2000, 1, 3, false},
+    };
+    for (const auto& c : cases) {
+        for (unsigned seed : {1u, 2u, 3u, 12345u}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.width << "x" << c.height << " N " << c.n << " seed " << seed);
+            const auto balls = LayOutBalls(c.width, c.height, c.n, ALcgRandom(seed));
+            if (c.allKept) {
+                EXPECT_EQ(static_cast<int>(balls.size()), c.n);
+            }
+            for (size_t i = 0; i < balls.size(); ++i) {
+                const ABall& b = balls[i];
+                const double half = b.diameter / 2;
+                EXPECT_GT(b.position.x - half, 0.0) << "ball " << i;
+                EXPECT_LT(b.position.x + half, c.width) << "ball " << i;
+                EXPECT_GT(b.position.y - half, 0.0) << "ball " << i;
+                EXPECT_LT(b.position.y + half, c.height) << "ball " << i;
+                for (size_t k = 0; k < i; ++k) {
+                    const double dx = b.position.x - balls[k].position.x;
+                    const double dy = b.position.y - balls[k].position.y;
+                    EXPECT_GT(std::sqrt(dx * dx + dy * dy), b.radius + balls[k].radius)
+                        << "balls " << k << " and " << i << " overlap";
+                }
+            }
+        }
+    }
+}
+
+// 1280 x 1024 with 50 balls: the spiral grows past the area before the last red balls; they go
+// to free spots instead of hanging the set-up.
+TEST(Placement, BallsPastTheSpiralGoToFreeSpots) {
+    ASceneLayout layout(1280, 1024, 50, ALcgRandom(3));
+    ABall ball;
+    int bySpiral = 0, byScan = 0;
+    for (int i = 0; i < 50; ++i) {
+        layout.SizeBall(i, ball);
+        ASSERT_TRUE(layout.PlaceBall(ball)) << "ball " << i;
+        EXPECT_LT(layout.LastSpiralTries(), 100000);
+        (layout.LastPlacedBySpiral() ? bySpiral : byScan) += 1;
+    }
+    EXPECT_GT(byScan, 0);
+    EXPECT_GT(bySpiral, 40);
+}
+
+TEST(Placement, BallLargerThanTheAreaIsLeftOut) {
+    ASceneLayout layout(10, 10, 1, Sequence({0}));
+    ABall ball;
+    ball.radius = 6.0;
+    ball.diameter = BallDiameter(ball.radius);
+    EXPECT_FALSE(layout.PlaceBall(ball));
+}
+
+TEST(OpeningShot, AngleIsTheConstantDividedByT) {
+    EXPECT_DOUBLE_EQ(OpeningShotAngle(50), 1.2732395447351628);
+    EXPECT_DOUBLE_EQ(OpeningShotAngle(-100), -0.6366197723675814);
+}
+
+TEST(OpeningShot, TIsTheDrawModulo200Minus100) {
+    EXPECT_EQ(DrawOpeningShotT(Sequence({150})), 50);
+    EXPECT_EQ(DrawOpeningShotT(Sequence({0})), -100);
+    EXPECT_EQ(DrawOpeningShotT(Sequence({199 + 200 * 7})), 99);
+}
+
+TEST(OpeningShot, ZeroTIsDrawnAgain) {
+    EXPECT_EQ(DrawOpeningShotT(Sequence({100, 300, 150})), 50);
+    // A generator stuck on zero still gives a finite direction.
+    const int t = DrawOpeningShotT(Sequence({100}));
+    EXPECT_NE(t, 0);
+    EXPECT_TRUE(std::isfinite(OpeningShotAngle(t)));
+}
+
+TEST(OpeningShot, OnlyTheFrontBallMovesAtSevenThreeEightyFourthsOfTheHeight) {
+    auto balls = LayOutBalls(1024, 768, 21, ALcgRandom(9));
+    for (auto& b : balls) {
+        b.velocity.w = 0.0;
+    }
+    GiveOpeningShot(balls, 768, Sequence({150}));
+    const double angle = 1.2732395447351628;
+    EXPECT_DOUBLE_EQ(balls[0].velocity.x, 14.0 * std::cos(angle));
+    EXPECT_DOUBLE_EQ(balls[0].velocity.y, 14.0 * std::sin(angle));
+    EXPECT_EQ(balls[0].velocity.z, 0.0);
+    EXPECT_NEAR(std::hypot(balls[0].velocity.x, balls[0].velocity.y), 14.0, 1e-12);
+    for (size_t i = 1; i < balls.size(); ++i) {
+        EXPECT_EQ(balls[i].velocity.x, 0.0);
+        EXPECT_EQ(balls[i].velocity.y, 0.0);
+    }
+    std::vector<ABall> none;
+    GiveOpeningShot(none, 768, Sequence({150})); // nothing to shoot, nothing fails
+    EXPECT_TRUE(none.empty());
+}
+
+} // namespace
