@@ -1,0 +1,100 @@
+// The event-driven time step: find the earliest wall or ball contact, move every ball to it,
+// handle it, and repeat until the step's time is used or the iteration bound is reached.
+#include "world/BallEnvironment.h"
+
+// Stable insertion sort by nextWallTime. Between iterations the order barely changes, so this
+// is close to one pass; balls of equal time keep their order, on every platform.
+void ABallEnvironment::SortBallsByNextWallTime() {
+    const std::size_t n = balls.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!(balls[i].nextWallTime < balls[i - 1].nextWallTime)) {
+            continue;
+        }
+        ABall moving = balls[i];
+        std::size_t j = i;
+        while (j > 0 && moving.nextWallTime < balls[j - 1].nextWallTime) {
+            balls[j] = balls[j - 1];
+            --j;
+        }
+        balls[j] = moving;
+    }
+}
+
+// Wall event: the balls at the front whose nextWallTime still equals tw. A component is reversed
+// once the ball's stored wall time for that axis has come within WALL_CONTACT_EPSILON, so a bounce
+// completes over the next zero-length iterations.
+void ABallEnvironment::HandleWallContacts(double tw) {
+    for (ABall& ball : balls) {
+        if (ball.nextWallTime != tw) {
+            break;
+        }
+        if (ball.wallTimes[0] <= WALL_CONTACT_EPSILON) {
+            ball.velocity.x = ball.velocity.x * -1.0;
+            ++counters.wallBounces;
+        }
+        if (ball.wallTimes[1] <= WALL_CONTACT_EPSILON) {
+            ball.velocity.y = ball.velocity.y * -1.0;
+            ++counters.wallBounces;
+        }
+        if (ball.wallTimes[2] <= WALL_CONTACT_EPSILON) {
+            ball.velocity.z = ball.velocity.z * -1.0;
+            ++counters.wallBounces;
+        }
+        ComputeWallTimes(ball);
+    }
+}
+
+// Ball event: every group due at tb, one after another, each from the velocities the previous
+// ones left.
+void ABallEnvironment::ResolveDueGroups(double tb) {
+    for (ACollidingGroup* group : collidingGroups) {
+        if (group->time > tb) {
+            break;
+        }
+        group->Resolve();
+        ++counters.resolves;
+        ComputeWallTimes(*group->first);
+        ComputeWallTimes(*group->second);
+    }
+}
+
+void ABallEnvironment::Step(double dt) {
+    // An empty world has no wall time to read and nothing to move.
+    if (balls.empty()) {
+        return;
+    }
+    ++counters.steps;
+    double remaining = dt;
+    int iterationsLeft = MAX_EVENT_ITERATIONS;
+    ComputeAllWallTimes();
+    for (;;) {
+        SortBallsByNextWallTime();
+        const double tw = balls.front().nextWallTime; // earliest wall contact
+        const double tb = BuildCollidingGroups();     // earliest ball contact
+        const double t = tw < tb ? tw : tb;
+        if (t > remaining) {
+            Advance(remaining);
+            return;
+        }
+        Advance(t);
+        // A wall and a ball contact at the same instant are both handled: leaving both for the
+        // next prediction finds the same tie again at 0.0 and the world would stand still. The
+        // two sets of balls are disjoint (a group's balls reach no wall before its time).
+        if (tb >= tw) {
+            HandleWallContacts(tw);
+        }
+        if (tb <= tw) {
+            ResolveDueGroups(tb);
+        }
+        remaining = remaining - t;
+        --iterationsLeft;
+        ++counters.iterations;
+        if (remaining <= 0.0) {
+            return;
+        }
+        if (iterationsLeft <= 0) {
+            ++counters.cappedSteps;
+            return;
+        }
+    }
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "world/BallEnvironment.h"
+
+namespace {
+
+ABall Ball(AVector position, AVector velocity, double radius = 10.0,
+           double nextWallTime = NO_COLLISION) {
+    ABall b;
+    b.position = position;
+    b.velocity = velocity;
+    b.radius = radius;
+    b.nextWallTime = nextWallTime;
+    return b;
+}
+
+struct ContactCase {
+    const char* name;
+    ABall first;
+    ABall second;
+    double expected;
+};
+
+TEST(ContactPrediction, ContactTime) {
+    const ContactCase cases[] = {
+        {"approaching head-on: roots 10 and 2", Ball({0, 0, 0}, {5, 0, 0}),
+         Ball({30, 0, 0}, {0, 0, 0}), 2.0},
+        {"moving apart: both roots negative", Ball({0, 0, 0}, {-5, 0, 0}),
+         Ball({30, 0, 0}, {0, 0, 0}), NO_COLLISION},
+        {"touching and approaching: 0", Ball({0, 0, 0}, {5, 0, 0}), Ball({20, 0, 0}, {0, 0, 0}),
+         0.0},
+        {"touching and separating", Ball({0, 0, 0}, {-5, 0, 0}), Ball({20, 0, 0}, {0, 0, 0}),
+         NO_COLLISION},
+        {"overlapping and approaching", Ball({0, 0, 0}, {5, 0, 0}), Ball({15, 0, 0}, {0, 0, 0}),
+         NO_COLLISION},
+        {"overlapping and separating", Ball({0, 0, 0}, {-5, 0, 0}), Ball({15, 0, 0}, {0, 0, 0}),
+         NO_COLLISION},
+        {"grazing path: discriminant exactly 0", Ball({0, 20, 0}, {5, 0, 0}),
+         Ball({30, 0, 0}, {0, 0, 0}), NO_COLLISION},
+        {"equal velocities", Ball({0, 0, 0}, {3, 4, 0}), Ball({30, 0, 0}, {3, 4, 0}), NO_COLLISION},
+        {"both moving, different radii", Ball({0, 0, 0}, {2, 0, 0}, 5.0),
+         Ball({40, 0, 0}, {-3, 0, 0}, 15.0), 4.0},
+    };
+    ABallEnvironment world;
+    for (const ContactCase& c : cases) {
+        EXPECT_EQ(world.ContactTime(c.first, c.second), c.expected) << c.name;
+        // The result does not depend on which ball is named first.
+        EXPECT_EQ(world.ContactTime(c.second, c.first), c.expected) << c.name << " (swapped)";
+    }
+}
+
+TEST(ContactPrediction, FewerThanTwoBallsBuildNothing) {
+    ABallEnvironment world;
+    EXPECT_EQ(world.BuildCollidingGroups(), NO_COLLISION);
+    EXPECT_TRUE(world.collidingGroups.empty());
+    world.AddBall(Ball({0, 0, 0}, {5, 0, 0}));
+    EXPECT_EQ(world.BuildCollidingGroups(), NO_COLLISION);
+    EXPECT_TRUE(world.collidingGroups.empty());
+}
+
+struct BuildCase {
+    const char* name;
+    double firstNextWall;
+    double secondNextWall;
+    bool grouped;
+};
+
+// The pair below touches at t = 2.0; a wall contact at or before that wins.
+TEST(ContactPrediction, WallContactAtOrBeforeTheTouchWins) {
+    const BuildCase cases[] = {
+        {"both walls later", 5.0, 5.0, true},
+        {"first ball's wall exactly at the touch", 2.0, 5.0, false},
+        {"second ball's wall exactly at the touch", 5.0, 2.0, false},
+        {"wall just after", 2.0000000000000004, 2.0000000000000004, true},
+        {"ball on the wall plane (nextWallTime 0)", 0.0, 5.0, false},
+    };
+    for (const BuildCase& c : cases) {
+        ABallEnvironment world;
+        world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, c.firstNextWall));
+        world.AddBall(Ball({30, 0, 0}, {0, 0, 0}, 10.0, c.secondNextWall));
+        const double t = world.BuildCollidingGroups();
+        EXPECT_EQ(t, c.grouped ? 2.0 : NO_COLLISION) << c.name;
+        EXPECT_EQ(world.collidingGroups.size(), c.grouped ? 1u : 0u) << c.name;
+        if (c.grouped) {
+            EXPECT_EQ(world.collidingGroups[0]->first, &world.balls[0]) << c.name;
+            EXPECT_EQ(world.collidingGroups[0]->second, &world.balls[1]) << c.name;
+            EXPECT_TRUE(world.collidingGroups[0]->members.empty()) << c.name;
+        }
+    }
+}
+
+TEST(ContactPrediction, TouchingPairWithBallOnWallPlaneIsNoGroup) {
+    ABallEnvironment world;
+    world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 0.0));
+    world.AddBall(Ball({20, 0, 0}, {0, 0, 0}, 10.0, 50.0));
+    EXPECT_EQ(world.BuildCollidingGroups(), NO_COLLISION);
+    // Off the plane the same touching pair gives a group at time 0.
+    world.balls[0].nextWallTime = 1.0;
+    EXPECT_EQ(world.BuildCollidingGroups(), 0.0);
+    ASSERT_EQ(world.collidingGroups.size(), 1u);
+    EXPECT_EQ(world.collidingGroups[0]->time, 0.0);
+}
+
+TEST(ContactPrediction, GroupsSortedByTimeAndSimultaneousContactsKeptApart) {
+    ABallEnvironment world;
+    // B sits between A (reaching it at 2.0) and C (reaching it at 2.0); D and E meet at 1.0;
+    // F and G meet at 3.0. Pairwise, A and C would also meet at 4.0 and E and B at 41.0.
+    world.AddBall(Ball({100, 0, 0}, {0, 0, 0}));    // B
+    world.AddBall(Ball({70, 0, 0}, {5, 0, 0}));     // A
+    world.AddBall(Ball({130, 0, 0}, {-5, 0, 0}));   // C
+    world.AddBall(Ball({100, 200, 0}, {0, 0, 0}));  // D
+    world.AddBall(Ball({100, 225, 0}, {0, -5, 0})); // E
+    world.AddBall(Ball({500, 500, 0}, {0, 0, 0}));  // F
+    world.AddBall(Ball({535, 500, 0}, {-5, 0, 0})); // G
+    const double first = world.BuildCollidingGroups();
+    EXPECT_EQ(first, 1.0);
+    ASSERT_EQ(world.collidingGroups.size(), 6u);
+    EXPECT_EQ(world.collidingGroups[0]->time, first);
+    for (std::size_t i = 1; i < world.collidingGroups.size(); ++i) {
+        EXPECT_LE(world.collidingGroups[i - 1]->time, world.collidingGroups[i]->time);
+    }
+    // The two contacts of B at 2.0 are separate groups, each naming B as first.
+    EXPECT_EQ(world.collidingGroups[1]->time, 2.0);
+    EXPECT_EQ(world.collidingGroups[2]->time, 2.0);
+    EXPECT_EQ(world.collidingGroups[1]->first, &world.balls[0]);
+    EXPECT_EQ(world.collidingGroups[2]->first, &world.balls[0]);
+    EXPECT_NE(world.collidingGroups[1]->second, world.collidingGroups[2]->second);
+    EXPECT_EQ(world.collidingGroups[3]->time, 3.0);
+    EXPECT_EQ(world.collidingGroups[4]->time, 4.0);
+    EXPECT_EQ(world.collidingGroups[5]->time, 41.0);
+    // A new build replaces the groups.
+    world.balls[1].velocity.x = -5.0;
+    world.balls[2].velocity.x = 5.0;
+    EXPECT_EQ(world.BuildCollidingGroups(), 1.0);
+    EXPECT_EQ(world.collidingGroups.size(), 3u);
+    world.ClearCollidingGroups();
+    EXPECT_TRUE(world.collidingGroups.empty());
+}
+
+} // namespace
