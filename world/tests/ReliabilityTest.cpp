@@ -1,0 +1,298 @@
+// Long-running properties of the world over seeded random scenes, and hand-built scenes that
+// push the event rules to their edges: chains of touching balls, balls wedged against walls,
+// simultaneous contacts and extreme speed ratios.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "world/BallEnvironment.h"
+#include "world/tests/RandomScene.h"
+
+namespace {
+
+// How far a ball may lie beyond its contact plane, as a share of its radius.
+constexpr double ESCAPE_TOLERANCE = 1e-9;
+// Relative drift of the total kinetic energy allowed over a whole run.
+constexpr double ENERGY_TOLERANCE = 1e-11;
+// Steps in a row without any ball moving, while some ball has a velocity, that count as a stop.
+// Legitimate bursts of zero-length events (a light ball wedged between a wall and a heavy one)
+// use a few capped steps; a stopped world uses them all.
+constexpr int STOPPED_STEPS = 20;
+
+ABall Ball(AVector position, AVector velocity, double radius = 10.0, double mass = 1.0) {
+    ABall b;
+    b.position = position;
+    b.velocity = velocity;
+    b.radius = radius;
+    b.mass = mass;
+    return b;
+}
+
+// Watches a running world: NaN, escapes, energy drift and standstills, each reported once with
+// the name of the scene.
+class Watch {
+public:
+    Watch(const ABallEnvironment& world, std::string name)
+        : world_(world), name_(std::move(name)), e0_(KineticEnergy(world)) {
+        Remember();
+    }
+
+    // Returns false after the first failure so that the caller can stop early.
+    bool Check() {
+        bool moving = false;
+        bool moved = false;
+        for (std::size_t i = 0; i < world_.balls.size(); ++i) {
+            const ABall& b = world_.balls[i];
+            const double p[3] = {b.position.x, b.position.y, b.position.z};
+            const double v[3] = {b.velocity.x, b.velocity.y, b.velocity.z};
+            const double lo[3] = {world_.boxMin.x, world_.boxMin.y, world_.boxMin.z};
+            const double hi[3] = {world_.boxMax.x, world_.boxMax.y, world_.boxMax.z};
+            for (int k = 0; k < 3; ++k) {
+                if (std::isnan(p[k]) || std::isnan(v[k])) {
+                    ADD_FAILURE() << name_ << ": NaN after step " << steps_;
+                    return false;
+                }
+                if (k < 2) { // z has no extent: the box is flat
+                    const double slack = ESCAPE_TOLERANCE * b.radius;
+                    if (p[k] < lo[k] + b.radius - slack || p[k] > hi[k] - b.radius + slack) {
+                        ADD_FAILURE() << name_ << ": ball escaped on axis " << k << " at " << p[k]
+                                      << " after step " << steps_;
+                        return false;
+                    }
+                }
+                moving = moving || v[k] != 0.0;
+            }
+            moved = moved || b.position.x != last_[i].x || b.position.y != last_[i].y;
+        }
+        ++steps_;
+        stillSteps_ = moving && !moved ? stillSteps_ + 1 : 0;
+        if (stillSteps_ >= STOPPED_STEPS) {
+            ADD_FAILURE() << name_ << ": the world stopped at step " << steps_;
+            return false;
+        }
+        const long double e = KineticEnergy(world_);
+        const double drift = e0_ > 0.0L ? static_cast<double>(std::fabs(e - e0_) / e0_) : 0.0;
+        worstDrift_ = std::max(worstDrift_, drift);
+        if (drift > ENERGY_TOLERANCE) {
+            ADD_FAILURE() << name_ << ": energy drifted by " << drift << " after step " << steps_;
+            return false;
+        }
+        Remember();
+        return true;
+    }
+
+    double worstDrift() const { return worstDrift_; }
+
+private:
+    void Remember() {
+        last_.clear();
+        for (const ABall& b : world_.balls) {
+            last_.push_back(b.position);
+        }
+    }
+    // Positions are compared by list index: a reorder alone counts as movement, which errs on the
+    // side of not reporting a stop.
+    const ABallEnvironment& world_;
+    std::string name_;
+    long double e0_;
+    std::vector<AVector> last_;
+    int steps_ = 0;
+    int stillSteps_ = 0;
+    double worstDrift_ = 0.0;
+};
+
+struct SceneCase {
+    double width;
+    double height;
+    int count;
+    int steps;
+};
+
+TEST(Reliability, RandomScenesKeepEveryBallInsideEnergyAndMotion) {
+    const SceneCase cases[] = {
+        {100, 100, 1, 3000},    {100, 100, 8, 3000},    {100, 100, 30, 1500},
+        {2000, 100, 50, 1500},  {2000, 100, 12, 3000},  {640, 480, 21, 3000},
+        {640, 480, 50, 1500},   {1024, 768, 2, 3000},   {1920, 1080, 21, 3000},
+        {1920, 1080, 50, 2000}, {3840, 2160, 50, 2000}, {3840, 2160, 5, 3000},
+        {1280, 1024, 45, 2000}, {800, 600, 35, 2000},
+    };
+    std::uint32_t seed = 1;
+    double worstDrift = 0.0;
+    std::uint64_t resolves = 0;
+    for (const SceneCase& c : cases) {
+        for (int repeat = 0; repeat < 2; ++repeat, ++seed) {
+            ABallEnvironment world;
+            ARandomSceneParams params;
+            params.width = c.width;
+            params.height = c.height;
+            params.count = c.count;
+            params.seed = seed;
+            const int placed = BuildRandomScene(world, params);
+            ASSERT_GT(placed, 0);
+            const std::string name = std::to_string(static_cast<int>(c.width)) + "x" +
+                                     std::to_string(static_cast<int>(c.height)) + " with " +
+                                     std::to_string(placed) + " balls, seed " +
+                                     std::to_string(seed);
+            Watch watch(world, name);
+            const double dt = StepLengthForSpeed(1 + static_cast<int>(seed % 20));
+            for (int s = 0; s < c.steps; ++s) {
+                world.Step(dt);
+                if (!watch.Check()) {
+                    break;
+                }
+            }
+            worstDrift = std::max(worstDrift, watch.worstDrift());
+            resolves += world.counters.resolves;
+        }
+    }
+    std::printf("worst relative energy drift %.3g over %llu collisions\n", worstDrift,
+                static_cast<unsigned long long>(resolves));
+    EXPECT_GT(resolves, 10000u); // the scenes did collide
+}
+
+void RunAndWatch(ABallEnvironment& world, const std::string& name, int steps, double dt = 0.72) {
+    world.ComputeAllWallTimes();
+    Watch watch(world, name);
+    for (int s = 0; s < steps; ++s) {
+        world.Step(dt);
+        if (!watch.Check()) {
+            return;
+        }
+    }
+}
+
+// A striker hits a row of touching balls whose last ball lies on the right wall's contact plane:
+// the impulse runs through the row, off the wall and back, and the striker leaves alone.
+TEST(Reliability, NewtonsCradleAgainstAWall) {
+    for (int rowLength : {1, 4, 12}) {
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(610, 200, 0);
+        for (int i = 0; i < rowLength; ++i) {
+            world.AddBall(Ball({600.0 - 20.0 * i, 100, 0}, {0, 0, 0}));
+        }
+        const double strikerX = 600.0 - 20.0 * rowLength - 20.0;
+        world.AddBall(Ball({strikerX, 100, 0}, {5, 0, 0}));
+        RunAndWatch(world, "cradle of " + std::to_string(rowLength), 20);
+        int moving = 0;
+        for (const ABall& b : world.balls) {
+            if (b.velocity.x != 0.0) {
+                ++moving;
+                EXPECT_EQ(b.velocity.x, -5.0) << rowLength;
+                EXPECT_LT(b.position.x, strikerX) << rowLength;
+            } else {
+                EXPECT_GE(b.position.x, strikerX + 20.0) << rowLength;
+            }
+            EXPECT_EQ(b.velocity.y, 0.0);
+        }
+        EXPECT_EQ(moving, 1) << rowLength;
+        EXPECT_GE(world.counters.resolves, 2u * rowLength);
+    }
+}
+
+// A ball touching both walls of a corner and moving into it, pressed by a second ball along the
+// diagonal; and a light ball pinned between a wall and a heavy ball that pushes toward the wall
+// (it has to bounce back and forth many times without any time passing).
+TEST(Reliability, BallsWedgedAgainstWalls) {
+    {
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(400, 300, 0);
+        const double d = 20.0 * std::sqrt(0.5);
+        world.AddBall(Ball({10, 10, 0}, {-3, -3, 0}));
+        world.AddBall(Ball({10 + d, 10 + d, 0}, {-1, -1, 0}));
+        RunAndWatch(world, "corner", 200);
+        for (const ABall& b : world.balls) {
+            EXPECT_GT(b.position.x + b.position.y, 25.0); // both have left the corner
+        }
+    }
+    {
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(800, 300, 0);
+        const double light = 5.0 * 5.0 * 5.0 * 4.1887902047863905;
+        const double heavy = 60.0 * 60.0 * 60.0 * 4.1887902047863905;
+        world.AddBall(Ball({5, 150, 0}, {-2, 0, 0}, 5.0, light));
+        world.AddBall(Ball({70, 150, 0}, {-1, 0, 0}, 60.0, heavy));
+        RunAndWatch(world, "light ball pinned by a heavy one", 400);
+        double heavyVx = 0.0;
+        for (const ABall& b : world.balls) {
+            if (b.radius == 60.0) {
+                heavyVx = b.velocity.x;
+            }
+        }
+        EXPECT_GT(heavyVx, 0.0); // the heavy ball was turned back
+        EXPECT_GT(world.counters.resolves, 50u);
+    }
+}
+
+// Two balls strike a resting middle ball from both sides at the same instant; three balls meet
+// at one point from three directions.
+TEST(Reliability, SimultaneousContacts) {
+    {
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(640, 480, 0);
+        world.AddBall(Ball({270, 240, 0}, {5, 0, 0}));
+        world.AddBall(Ball({300, 240, 0}, {0, 0, 0}));
+        world.AddBall(Ball({330, 240, 0}, {-5, 0, 0}));
+        world.ComputeAllWallTimes();
+        ASSERT_EQ(world.BuildCollidingGroups(), 2.0);
+        ASSERT_EQ(world.collidingGroups.size(), 3u); // the outer pair alone would meet at 4.0
+        ASSERT_EQ(world.collidingGroups[1]->time, 2.0);
+        world.Step(3.0);
+        // Resolved one after the other the outer balls leave at full speed, the middle one rests.
+        for (const ABall& b : world.balls) {
+            if (b.position.x < 290) {
+                EXPECT_EQ(b.velocity.x, -5.0);
+            } else if (b.position.x > 310) {
+                EXPECT_EQ(b.velocity.x, 5.0);
+            } else {
+                EXPECT_EQ(b.velocity.x, 0.0);
+                EXPECT_EQ(b.position.x, 300.0);
+            }
+        }
+    }
+    {
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(640, 480, 0);
+        const double pi = 3.141592653589793;
+        for (int k = 0; k < 3; ++k) {
+            const double a = 2.0 * pi * k / 3.0;
+            world.AddBall(Ball({320 + 60 * std::cos(a), 240 + 60 * std::sin(a), 0},
+                               {-4 * std::cos(a), -4 * std::sin(a), 0}));
+        }
+        RunAndWatch(world, "three balls meeting", 30);
+        EXPECT_GE(world.counters.resolves, 2u);
+        // All three have turned away from the meeting point.
+        for (const ABall& b : world.balls) {
+            const double outward =
+                (b.position.x - 320) * b.velocity.x + (b.position.y - 240) * b.velocity.y;
+            EXPECT_GT(outward, 0.0);
+        }
+    }
+}
+
+// Balls of very different speeds: a fast ball among nearly resting ones.
+TEST(Reliability, SpeedRatioOfAMillion) {
+    ABallEnvironment world;
+    ARandomSceneParams params;
+    params.width = 1024;
+    params.height = 768;
+    params.count = 21;
+    params.seed = 99;
+    params.restingShare = 0.0;
+    BuildRandomScene(world, params);
+    for (std::size_t i = 1; i < world.balls.size(); ++i) {
+        world.balls[i].velocity = world.balls[i].velocity * 1e-6;
+    }
+    world.balls[0].velocity = AVector(14.0, 9.0, 0.0);
+    RunAndWatch(world, "speed ratio 1e6", 4000);
+    EXPECT_GT(world.counters.resolves, 100u);
+}
+
+} // namespace
