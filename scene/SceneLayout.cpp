@@ -1,5 +1,7 @@
 #include "scene/SceneLayout.h"
 
+#include "collision/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -97,8 +99,8 @@ bool ASceneLayout::SearchSpiral(const ABall& ball, AVector& centre) {
         ++lastSpiralTries;
         theta = theta + SPIRAL_ANGLE_STEP;
         rho = rho + 2 * rho / (3100 + ballCount * 7000 * 0.02);
-        const AVector c(width * 0.5 + rho * std::cos(theta), height * 0.5 + rho * std::sin(theta),
-                        0.0);
+        const AVector c(width * 0.5 + rho * PortableCos(theta),
+                        height * 0.5 + rho * PortableSin(theta), 0.0);
         const double d = Distance(previousCentre, c);
         if (Inside(c, ball.diameter) &&
             !(previousRadius + ball.radius + PLACEMENT_GAP * ball.radius > d) &&
@@ -194,8 +196,8 @@ void GiveOpeningShot(std::vector<ABall>& balls, int height, const ARandomSource&
     }
     const double speed0 = OpeningShotSpeed(height);
     const double angle = OpeningShotAngle(DrawOpeningShotT(random));
-    balls.front().velocity.x = speed0 * std::cos(angle);
-    balls.front().velocity.y = speed0 * std::sin(angle);
+    balls.front().velocity.x = speed0 * PortableCos(angle);
+    balls.front().velocity.y = speed0 * PortableSin(angle);
 }
 
 std::vector<ABall> LayOutBalls(int width, int height, int ballCount, const ARandomSource& random) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double PI = 3.14159265358979323846;
+
 // The classic rand of the Windows C runtime, so every run sees the same sequence.
 struct ALcgRandom {
     unsigned state;
@@ -127,8 +129,8 @@ TEST(Placement, BallsLieOnTheOutwardSpiralSmallestFirst) {
             const double rho = std::sqrt(dx * dx + dy * dy);
             const double tries = std::log(rho) / std::log(f);
             EXPECT_NEAR(tries, std::round(tries), 1e-3) << "N " << n << " ball " << i;
-            double angle = std::remainder(std::round(tries) * SPIRAL_ANGLE_STEP, 2 * M_PI);
-            EXPECT_NEAR(std::remainder(std::atan2(dy, dx) - angle, 2 * M_PI), 0.0, 1e-6)
+            double angle = std::remainder(std::round(tries) * SPIRAL_ANGLE_STEP, 2 * PI);
+            EXPECT_NEAR(std::remainder(std::atan2(dy, dx) - angle, 2 * PI), 0.0, 1e-6)
                 << "N " << n << " ball " << i;
             EXPECT_GT(rho, lastRho) << "each ball lies further out; N " << n << " ball " << i;
             lastRho = rho;

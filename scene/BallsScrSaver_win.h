@@ -1,0 +1,50 @@
+// ABallsScrSaver: the concrete saver. Owns the ball world, the four ball pictures and every
+// ball's sprite; sets the scene up once the window exists, advances the world once per update
+// tick and paints each frame. The host AScrSaver owns the window, its device context and the
+// back buffer (which this class makes in Initialize).
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "host/ScrSaver_win.h"
+#include "world/BallEnvironment.h"
+
+// Resource numbers of the ball pictures.
+constexpr int ORANGE_PICTURE_ID = 101;
+constexpr int BLUE_PICTURE_ID = 102;
+constexpr int GREEN_PICTURE_ID = 103;
+constexpr int RED_PICTURE_ID = 104;
+
+class ABallsScrSaver : public AScrSaver {
+public:
+    ABallsScrSaver(HINSTANCE instance, HWND parent, RunMode runMode);
+    // Deletes every sprite, then the world, then the pictures; the base deletes the back buffer.
+    ~ABallsScrSaver();
+
+    int Initialize() override;
+    int Update() override;
+    int Draw() override;
+    int Cleanup() override;
+    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Makes the back buffer and loads the four pictures.
+    void CreateBitmaps();
+    // Sizes, pictures and places every ball, gives the opening shot and the first wall times.
+    void BuildScene();
+
+    // World time per Update at the given speed setting.
+    static double StepLength(int speed);
+
+    int ballCount = 21; // 1 to 50; Initialize sets it from the settings
+    int speed = 7;      // 1 to 20; Initialize sets it from the settings
+    HBITMAP bluePicture = nullptr;
+    HBITMAP orangePicture = nullptr;
+    HBITMAP greenPicture = nullptr;
+    HBITMAP redPicture = nullptr;
+    std::unique_ptr<ABallEnvironment> environment;
+
+private:
+    HBITMAP PictureOfClass(int sizeClass) const;
+};
