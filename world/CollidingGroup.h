@@ -17,8 +17,8 @@ public:
     // their centres (defined with the collision response).
     void Resolve();
 
-    ABall* first = nullptr;  // earlier in the world's ball list at the moment of prediction
-    ABall* second = nullptr; // the other ball
+    ABall* first = nullptr;      // earlier in the world's ball list at the moment of prediction
+    ABall* second = nullptr;     // the other ball
     std::vector<ABall*> members; // kept empty: a group is exactly first and second
     double time = NO_COLLISION;  // from the moment of prediction until the balls touch
 };
