@@ -3,3 +3,14 @@
 target_sources(zephirol_core PRIVATE DisplayModeList.cpp)
 
 zephirol_add_test(NAME settings_dialog_core_tests SOURCES tests/DisplayModeListTest.cpp)
+if(WIN32)
+    target_sources(zephirol_win PRIVATE SettingsForm_win.cpp RunConfiguration_win.cpp)
+endif()
+
+zephirol_add_test(NAME settings_dialog_tests WINDOWS SOURCES tests/DialogTest_win.cpp
+                  RESOURCE_LOCK registry)
+if(WIN32 AND ZEPHIROL_TESTS)
+    # Not a test: shows the dialog (screenshots, trying it by hand).
+    add_executable(settings_dialog_show WIN32 tests/DialogShow_win.cpp)
+    target_link_libraries(settings_dialog_show PRIVATE zephirol_win)
+endif()

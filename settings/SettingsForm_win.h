@@ -1,0 +1,126 @@
+// TForm1: the settings dialog of the configuring mode. A plain Win32 window with common controls,
+// laid out from a table of controls in SettingsForm_win.cpp (the form description). It reads the
+// settings record once when it is created and writes the whole record when OK is pressed; Cancel
+// and the close box write nothing. It is not a modal dialog of the platform: the message loop of
+// the configuring mode (RunConfiguration_win.h) hands keys to IsFormMessage first.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/DisplayModeList.h"
+#include "settings/SettingsReaders.h"
+
+inline constexpr const char* FORM1_CAPTION = "Zephirol - Settings";
+inline constexpr int FORM1_CLIENT_WIDTH = 401;
+inline constexpr int FORM1_CLIENT_HEIGHT = 379;
+inline constexpr const char* INVALID_RESOLUTION_TITLE = "Error";
+inline constexpr const char* INVALID_RESOLUTION_MESSAGE =
+    "101 - Invalid screen resolution. Contact the developer of the screen saver.";
+inline constexpr const char* NO_MODE_SELECTED_TEXT = "Select screen resolution";
+
+// The dialog's only message box and its only shell call go through these, so a test can watch
+// them without a modal box waiting for a user or a browser starting. Defaults: MessageBoxA and
+// ShellExecuteA.
+using MessageBoxFunc = int(WINAPI*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+using ShellExecuteFunc = HINSTANCE(WINAPI*)(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                            LPCSTR directory, INT show);
+extern MessageBoxFunc dialogMessageBox;
+extern ShellExecuteFunc dialogShellExecute;
+
+// Where the dialog learns the display's modes. Defaults ask the platform: EnumDisplaySettingsA for
+// mode n with a CDS_TEST change to it, and ENUM_CURRENT_SETTINGS. A test may give a display of its
+// own (a virtual display may report every mode at 0 hertz, so it offers none).
+extern DriverModeReader dialogReadDriverMode;
+extern CurrentModeReader dialogReadCurrentMode;
+
+class TForm1 {
+public:
+    // Makes the (hidden) window and its controls, then runs FormCreate. owner: the window that
+    // owns the form, e.g. the application window; nullptr for none.
+    explicit TForm1(HWND owner);
+    // Destroys the window if it still exists (FormDestroy runs then).
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void Show();
+    // Closes the form: the window is destroyed and FormDestroy runs.
+    void Close();
+    // For the message loop: Tab and Shift+Tab in the form's tab order, then the keyboard rules of
+    // dialogs (Enter presses the default button, Esc presses Cancel). True when the message was
+    // used and must not be dispatched.
+    bool IsFormMessage(MSG& msg);
+
+    // Event handlers; sender is the control (or the form) that raised the event.
+    void FormCreate(HWND sender);
+    void FormDestroy(HWND sender);
+    void Button1Click(HWND sender);
+    void Button2Click(HWND sender);
+    void tbNumOfBallsChange(HWND sender);
+    void tbSpeedChange(HWND sender);
+    void btWebsiteClick(HWND sender);
+    void Label5Click(HWND sender);
+    void Label6Click(HWND sender);
+    void Label6MouseEnter(HWND sender);
+    void Label6MouseLeave(HWND sender);
+
+    HWND Handle = nullptr;
+    // Posts WM_QUIT when the window is gone (the application's main form).
+    bool isMainForm = false;
+
+    // Controls, in the order of the form description.
+    HWND btWebsite = nullptr;
+    HWND Label5 = nullptr;
+    HWND Label6 = nullptr;
+    HWND GroupBox1 = nullptr;
+    HWND Label1 = nullptr;
+    HWND Label2 = nullptr;
+    HWND lbNumOfBalls = nullptr;
+    HWND Label7 = nullptr;
+    HWND tbNumOfBalls = nullptr;
+    HWND cbRandom = nullptr;
+    HWND GroupBox2 = nullptr;
+    HWND Label3 = nullptr;
+    HWND Label4 = nullptr;
+    HWND lbSpeed = nullptr;
+    HWND tbSpeed = nullptr;
+    HWND GroupBox3 = nullptr;
+    HWND cbModes = nullptr;
+    HWND Button1 = nullptr;
+    HWND Button2 = nullptr;
+    HWND Button4 = nullptr;
+    HWND Label9 = nullptr;
+
+    // One entry per item of cbModes, in the same order.
+    std::vector<ADisplayMode> displayModes;
+    // The window disabled while the dialog is open; nullptr for none.
+    HWND parentWindow = nullptr;
+    // The dialog's own copy of the settings key path.
+    std::string registryKey = SETTINGS_KEY;
+
+private:
+    static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ContainerSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR id, DWORD_PTR form);
+    static LRESULT CALLBACK HoverSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR form);
+    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
+    void SetCaption(HWND control, const std::string& text);
+    void RaiseClick(HWND control);
+    void RaiseChange(HWND control);
+    void RaiseMouseEnter(HWND control);
+    void RaiseMouseLeave(HWND control);
+    std::vector<HWND> TabSequence() const;
+    void OpenWebSite();
+
+    HFONT formFont = nullptr;       // MS Sans Serif, height -11
+    HFONT panelFont = nullptr;      // the link panel's: height -19, bold
+    HFONT panelHoverFont = nullptr; // the same, underlined (Label6 under the pointer)
+    HWND focusedControl = nullptr;  // given back the focus when the form is activated again
+    bool label6Hovered = false;
+};
