@@ -28,13 +28,21 @@ public:
     virtual int Cleanup() { return 0; }
     virtual LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    int Run();          // 0: window made and the frame loop may start
+    int Run();          // 0: window made and the frame loop may start; 1: no window
     void MessageLoop(); // returns once WM_QUIT is taken
     int CreateSaverWindow();
     void RequestClose();
     void Close();
     void ChooseScreenSize();
     void ChangePassword();
+
+    // The services that Run, RequestClose and Close call (display mode, screen-saver state,
+    // password library). Public so that tests can drive each on its own.
+    void SetScreenSaverRunning(bool on);
+    void PreparePassword();     // loads "PASSWORD.CPL" when the user asked for a password
+    void SwitchDisplayMode();   // saves the current mode in savedMode, sets the first acceptable
+    void RestoreDisplayMode();  // puts savedMode back; nothing when it could not be read
+    void FreePasswordLibrary(); // frees passwordLibrary; verifyPassword goes with it
 
     DEVMODEA savedMode{};
     HINSTANCE hInstance;
@@ -57,9 +65,26 @@ public:
     RunMode mode;
     std::string registryKey = "\\Software\\Q&X\\Screensavers\\Balls";
     std::string title = "The Zephirol Screen Saver";
+
+    // Beyond the fields above: the current mode was read into savedMode at the start (Close
+    // restores only then), and the window is being destroyed by someone else than Close.
+    bool savedModeValid = false;
+    bool windowDestroyed = false;
+
+private:
+    void CountMouseMove(LPARAM lParam);
+    void UndoFullScreenPreparations();
 };
 
-// The one saver object of the process; set by RunSaver before Run.
+// The class name of the saver's window.
+inline constexpr const char* SAVER_WINDOW_CLASS = "BallsSaverWndClass";
+// Every mode change sets exactly width, height, colour depth and refresh frequency.
+inline constexpr DWORD DISPLAY_MODE_FIELDS =
+    DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+static_assert(DISPLAY_MODE_FIELDS == 0x5C0000, "four-field mask of a mode change");
+
+// The one saver object of the process; set by RunSaver before Run and back to null once the object
+// is destroyed. While it is null, SaverWndProc gives every message the default handling.
 extern AScrSaver* theSaver;
 // Last mouse position seen by WindowProc; (-1, -1) at start.
 extern int lastMouseX;

@@ -1,0 +1,38 @@
+// The program's entry: reads the command line and runs the one mode this process serves.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "host/CommandLine.h"
+#include "host/RunSaver_win.h"
+
+namespace {
+
+// The concrete saver of the display modes.
+using DisplaySaver = AScrSaver; // becomes ABallsScrSaver with the scene
+
+} // namespace
+
+void RunSaver(HINSTANCE instance, HWND window, RunMode mode) {
+    RunSaverOf<DisplaySaver>(instance, window, mode);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int) {
+    std::uint32_t handle = 0;
+    const RunMode mode = ParseCommandLine(args, handle);
+    const HWND window = WindowFromCommandLine(handle);
+    switch (mode) {
+    case rmConfigure:
+        // TODO(settings dialog): RunConfiguration(window); comes with the dialog.
+        break;
+    case rmPreview:
+    case rmFullScreen:
+    case rmTestWindow:
+    case rmChangePassword:
+        RunSaver(instance, window, mode);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

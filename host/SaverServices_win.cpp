@@ -1,0 +1,153 @@
+// AScrSaver's dealings with the display and the platform's screen-saver services: the wanted
+// screen size, the display-mode switch and restore, the screen-saver-running state, and the
+// password library of the Windows 95/98/Me family.
+#include "host/ScrSaver_win.h"
+
+#include <optional>
+
+#include "host/DisplayModeChoice.h"
+#include "settings/Registry_win.h"
+#include "settings/SettingsStore_win.h"
+
+namespace {
+
+constexpr int TEST_WINDOW_WIDTH = 640;
+constexpr int TEST_WINDOW_HEIGHT = 480;
+
+// The platform's desktop settings and its password libraries.
+constexpr const char* DESKTOP_KEY = "Control Panel\\Desktop";
+constexpr const char* USE_PASSWORD_VALUE = "ScreenSaveUsePassword";
+constexpr const char* PASSWORD_LIBRARY = "PASSWORD.CPL";
+constexpr const char* VERIFY_PASSWORD_EXPORT = "VerifyScreenSavePwd";
+constexpr const char* CHANGE_PASSWORD_LIBRARY = "MPR.DLL";
+constexpr const char* CHANGE_PASSWORD_EXPORT = "PwdChangePasswordA";
+constexpr const char* PASSWORD_PROVIDER = "SCRSAVE";
+
+// "PwdChangePasswordA" in "MPR.DLL": provider key name, owner window, two reserved words.
+typedef DWORD(WINAPI* ChangePasswordFunc)(LPCSTR provider, HWND owner, DWORD reserved1,
+                                          DWORD reserved2);
+
+// A library export as a typed function pointer (through void*, which both compilers accept).
+template <typename Func> Func ExportOf(HMODULE library, const char* name) {
+    return reinterpret_cast<Func>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+std::optional<DEVMODEA> CurrentDisplayMode() {
+    DEVMODEA current{};
+    current.dmSize = sizeof current;
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) {
+        return std::nullopt;
+    }
+    return current;
+}
+
+} // namespace
+
+void AScrSaver::ChooseScreenSize() {
+    switch (mode) {
+    case rmPreview: {
+        RECT client{};
+        GetClientRect(hParent, &client);
+        width = client.right;
+        height = client.bottom;
+        break;
+    }
+    case rmTestWindow:
+        width = TEST_WINDOW_WIDTH;
+        height = TEST_WINDOW_HEIGHT;
+        break;
+    case rmFullScreen: {
+        const DisplaySettings stored = LoadDisplaySettings(registryKey);
+        width = stored.width;
+        height = stored.height;
+        frequency = stored.frequency;
+        bitsPerPixel = stored.bitsPerPixel;
+        if (!DisplaySettingsUsable(stored)) {
+            if (std::optional<DEVMODEA> current = CurrentDisplayMode()) {
+                width = static_cast<int>(current->dmPelsWidth);
+                height = static_cast<int>(current->dmPelsHeight);
+                bitsPerPixel = static_cast<int>(current->dmBitsPerPel);
+                frequency = static_cast<int>(current->dmDisplayFrequency);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AScrSaver::SetScreenSaverRunning(bool on) {
+    UINT previous = 0;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, on ? TRUE : FALSE, &previous, 0);
+}
+
+void AScrSaver::SwitchDisplayMode() {
+    std::optional<DEVMODEA> current = CurrentDisplayMode();
+    savedModeValid = current.has_value();
+    if (!current) {
+        return; // nothing to come back to: make no switch
+    }
+    savedMode = *current;
+
+    DEVMODEA candidate{};
+    SwitchToFirstAcceptableMode(
+        WantedScreenMode(width, height, bitsPerPixel, frequency),
+        [&candidate](std::uint32_t index) -> std::optional<ScreenMode> {
+            candidate = DEVMODEA{};
+            candidate.dmSize = sizeof candidate;
+            if (!EnumDisplaySettingsA(nullptr, index, &candidate)) {
+                return std::nullopt;
+            }
+            return ScreenMode{candidate.dmPelsWidth, candidate.dmPelsHeight, candidate.dmBitsPerPel,
+                              candidate.dmDisplayFrequency};
+        },
+        [&candidate](std::uint32_t, const ScreenMode&) {
+            candidate.dmFields = DISPLAY_MODE_FIELDS;
+            return ChangeDisplaySettingsA(&candidate, 0) == DISP_CHANGE_SUCCESSFUL;
+        });
+}
+
+void AScrSaver::RestoreDisplayMode() {
+    // Also when no switch was made; but never with a record that was not read.
+    if (!savedModeValid) {
+        return;
+    }
+    savedMode.dmFields = DISPLAY_MODE_FIELDS;
+    ChangeDisplaySettingsA(&savedMode, 0);
+}
+
+void AScrSaver::PreparePassword() {
+    ARegistry desktop;
+    if (!desktop.OpenKeyReadOnly(DESKTOP_KEY)) {
+        return;
+    }
+    const std::optional<int> usePassword = desktop.ReadInteger(USE_PASSWORD_VALUE);
+    if (!usePassword || *usePassword == 0) {
+        return;
+    }
+    passwordLibrary = LoadLibraryA(PASSWORD_LIBRARY);
+    if (passwordLibrary == nullptr) {
+        return;
+    }
+    verifyPassword = ExportOf<VerifyPasswordFunc>(passwordLibrary, VERIFY_PASSWORD_EXPORT);
+} // the desktop key closes here in every case
+
+void AScrSaver::FreePasswordLibrary() {
+    if (passwordLibrary != nullptr) {
+        FreeLibrary(passwordLibrary);
+        passwordLibrary = nullptr;
+    }
+    verifyPassword = nullptr; // it pointed into the library
+}
+
+void AScrSaver::ChangePassword() {
+    HMODULE library = LoadLibraryA(CHANGE_PASSWORD_LIBRARY);
+    if (library == nullptr) {
+        return;
+    }
+    if (ChangePasswordFunc change = ExportOf<ChangePasswordFunc>(library, CHANGE_PASSWORD_EXPORT)) {
+        change(PASSWORD_PROVIDER, hParent, 0, 0);
+    }
+    FreeLibrary(library);
+}

@@ -1,0 +1,266 @@
+#include "host/ScrSaver_win.h"
+
+#include "host/FrameTiming.h"
+
+AScrSaver* theSaver = nullptr;
+int lastMouseX = -1;
+int lastMouseY = -1;
+
+namespace {
+
+// A full-screen run ends on the sixth mouse move to a new position.
+constexpr int MAX_MOUSE_MOVES = 5;
+
+constexpr DWORD PREVIEW_STYLE = WS_CHILD | WS_VISIBLE;
+constexpr DWORD FULL_SCREEN_STYLE = WS_POPUP | WS_VISIBLE;
+constexpr DWORD TEST_WINDOW_STYLE = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// Top-left corner of the test window's client area on the screen.
+constexpr int TEST_WINDOW_ORIGIN = 50;
+
+} // namespace
+
+AScrSaver::AScrSaver(HINSTANCE instance, HWND parent, RunMode runMode)
+    : hInstance(instance), hParent(parent), mode(runMode) {}
+
+AScrSaver::~AScrSaver() {
+    if (backBuffer != nullptr) {
+        DeleteObject(backBuffer);
+    }
+}
+
+int AScrSaver::Run() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+    if (mode == rmFullScreen) {
+        SetScreenSaverRunning(true);
+    }
+    OSVERSIONINFOA version{};
+    static_assert(sizeof version == 148, "narrow version record");
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    isWin9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    if (mode == rmFullScreen && isWin9x) {
+        PreparePassword();
+    }
+    ChooseScreenSize();
+    if (mode == rmFullScreen) {
+        SwitchDisplayMode();
+    }
+    if (CreateSaverWindow() != 0) {
+        // Leave the machine as it was: a failed start must not keep the display mode, the
+        // screen-saver state or the password library.
+        UndoFullScreenPreparations();
+        return 1;
+    }
+    Initialize();
+    return 0;
+}
+
+void AScrSaver::UndoFullScreenPreparations() {
+    if (mode == rmFullScreen) {
+        SetScreenSaverRunning(false);
+        RestoreDisplayMode();
+    }
+    FreePasswordLibrary();
+}
+
+int AScrSaver::CreateSaverWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = SaverWndProc;
+    windowClass.hInstance = hInstance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = SAVER_WINDOW_CLASS;
+    RegisterClassA(&windowClass); // an already registered class serves as well
+
+    const char* caption = title.c_str();
+    switch (mode) {
+    case rmPreview: {
+        RECT rect{};
+        GetClientRect(hParent, &rect);
+        AdjustWindowRect(&rect, PREVIEW_STYLE, FALSE);
+        hWnd = CreateWindowExA(0, SAVER_WINDOW_CLASS, caption, PREVIEW_STYLE, rect.left, rect.top,
+                               rect.right - rect.left, rect.bottom - rect.top, hParent, nullptr,
+                               hInstance, this);
+        break;
+    }
+    case rmFullScreen:
+        hWnd = CreateWindowExA(0, SAVER_WINDOW_CLASS, caption, FULL_SCREEN_STYLE, 0, 0, width,
+                               height, nullptr, nullptr, hInstance, this);
+        break;
+    case rmTestWindow: {
+        RECT rect{TEST_WINDOW_ORIGIN, TEST_WINDOW_ORIGIN, TEST_WINDOW_ORIGIN + width,
+                  TEST_WINDOW_ORIGIN + height};
+        AdjustWindowRect(&rect, TEST_WINDOW_STYLE, FALSE);
+        hWnd = CreateWindowExA(0, SAVER_WINDOW_CLASS, caption, TEST_WINDOW_STYLE, rect.left,
+                               rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                               nullptr, hInstance, this);
+        break;
+    }
+    default:
+        break;
+    }
+    if (hWnd == nullptr) {
+        return 1;
+    }
+    hDC = GetDC(hWnd); // the class's own device context: valid until Close releases it
+    return 0;
+}
+
+void AScrSaver::MessageLoop() {
+    DWORD lastUpdate = GetTickCount();
+    DWORD lastDraw = 0; // so the first Draw comes on the first pass with an empty queue
+    MSG message;
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+            continue;
+        }
+        if (!running) {
+            continue;
+        }
+        // Polls without waiting, by design: the thread runs at idle priority.
+        const DWORD now = GetTickCount();
+        const FrameDue due = FramesDue(now, lastUpdate, lastDraw, updateInterval, drawInterval);
+        if (due.update) {
+            Update();
+            lastUpdate = now;
+        }
+        if (due.draw) {
+            Draw();
+            lastDraw = now;
+        }
+    }
+}
+
+LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool inputEnds = mode != rmTestWindow && mode != rmPreview;
+    switch (message) {
+    case WM_DESTROY:
+        // Preview and test window end here. A full-screen window destroyed by anything but
+        // Close (a close message from outside) ends the run too instead of leaving a windowless
+        // loop; Close, once begun, ignores this call.
+        if (hwnd == hWnd) {
+            windowDestroyed = true;
+            Close();
+        }
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        if (mode == rmPreview) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            FillRect(paint.hdc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_ACTIVATEAPP:
+        if (!wParam && mode != rmTestWindow) {
+            RequestClose();
+        }
+        break;
+    case WM_SETCURSOR:
+        if (mode == rmFullScreen && !inPasswordDialog) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (inputEnds) {
+            RequestClose();
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if (mode == rmFullScreen && (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW ||
+                                     wParam == SC_CLOSE || wParam == SC_SCREENSAVE)) {
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (inputEnds) {
+            CountMouseMove(lParam);
+        }
+        break;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMSUSPEND && verifyPassword == nullptr) {
+            RequestClose();
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void AScrSaver::CountMouseMove(LPARAM lParam) {
+    const int x = static_cast<int>(lParam & 0xFFFF);
+    const int y = static_cast<int>((lParam >> 16) & 0xFFFF);
+    if (x == lastMouseX && y == lastMouseY) {
+        return;
+    }
+    lastMouseX = x;
+    lastMouseY = y;
+    ++mouseMoves;
+    if (mouseMoves > MAX_MOUSE_MOVES) {
+        RequestClose();
+    }
+}
+
+void AScrSaver::RequestClose() {
+    if (!running) {
+        return; // already closing: input still queued must not ask for a password again
+    }
+    if (mode != rmTestWindow) {
+        if (mode != rmFullScreen || inPasswordDialog) {
+            return;
+        }
+        if (isWin9x && verifyPassword != nullptr) {
+            inPasswordDialog = true;
+            const BOOL verified = verifyPassword(hWnd);
+            inPasswordDialog = false;
+            if (!verified) {
+                SetCursor(nullptr);
+                mouseMoves = 0;
+                return;
+            }
+        }
+    }
+    Close();
+}
+
+void AScrSaver::Close() {
+    if (!running) {
+        return; // runs once: on Windows 9x its own DestroyWindow comes back here as WM_DESTROY
+    }
+    running = false;
+    if (mode == rmFullScreen) {
+        SetScreenSaverRunning(false);
+        RestoreDisplayMode();
+    }
+    Cleanup();
+    if (hDC != nullptr) {
+        ReleaseDC(hWnd, hDC);
+        hDC = nullptr;
+    }
+    if (isWin9x && !windowDestroyed) {
+        DestroyWindow(hWnd); // elsewhere the window goes with the process
+    }
+    UnregisterClassA(SAVER_WINDOW_CLASS, hInstance);
+    FreePasswordLibrary();
+    PostQuitMessage(0);
+}
+
+LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (theSaver == nullptr) {
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return theSaver->WindowProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,190 @@
+// The built Zephirol.scr as the platform starts it: each mode ends as it should and with 0. And the
+// application manifest: this test program carries the same resource script as the .scr.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string ScrPath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.find_last_of('\\') + 1) + "Zephirol.scr";
+}
+
+// Handles what the test's own windows receive while it waits (cross-process parent messages).
+void Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+struct Child {
+    PROCESS_INFORMATION process{};
+    bool started = false;
+
+    explicit Child(const std::string& args) {
+        std::string commandLine = "\"" + ScrPath() + "\" " + args;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process) != FALSE;
+    }
+    ~Child() {
+        if (started) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process.hProcess, 99);
+            }
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    // The exit code, or -1 when the process is still running after `ms`.
+    long WaitForExit(DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            if (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 50, QS_ALLINPUT) ==
+                WAIT_OBJECT_0) {
+                DWORD code = 0;
+                GetExitCodeProcess(process.hProcess, &code);
+                return static_cast<long>(code);
+            }
+            Pump();
+        }
+        return -1;
+    }
+    // The saver window of this process (a child of `parent` when given), once it exists.
+    HWND WaitForWindow(HWND parent = nullptr, DWORD ms = 10000) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            HWND window = nullptr;
+            while ((window = FindWindowExA(parent, window, "BallsSaverWndClass", nullptr)) !=
+                   nullptr) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == process.dwProcessId) {
+                    return window;
+                }
+            }
+            Pump();
+            Sleep(20);
+        }
+        return nullptr;
+    }
+};
+
+TEST(Program, PreviewWithoutParentEndsAtOnceWithZero) {
+    Child child("/p");
+    ASSERT_TRUE(child.started) << ScrPath();
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+}
+
+TEST(Program, ChangePasswordEndsWithZeroAndMakesNoWindow) {
+    Child child("/a 5678");
+    ASSERT_TRUE(child.started);
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+    EXPECT_EQ(FindWindowA("BallsSaverWndClass", nullptr), nullptr);
+}
+
+TEST(Program, TestWindowEndsWhenClosed) {
+    Child child("/t");
+    ASSERT_TRUE(child.started);
+    HWND window = child.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    EXPECT_EQ(child.WaitForExit(300), -1); // runs until closed
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+}
+
+TEST(Program, FullScreenEndsOnAKeyAndLeavesTheDisplayMode) {
+    DEVMODEA before{};
+    before.dmSize = sizeof before;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &before);
+    Child child("/s");
+    ASSERT_TRUE(child.started);
+    HWND window = child.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+    DEVMODEA after{};
+    after.dmSize = sizeof after;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &after);
+    EXPECT_EQ(after.dmPelsWidth, before.dmPelsWidth);
+    EXPECT_EQ(after.dmPelsHeight, before.dmPelsHeight);
+    EXPECT_EQ(after.dmBitsPerPel, before.dmBitsPerPel);
+}
+
+TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ZephirolPreviewPane";
+    RegisterClassA(&windowClass);
+    HWND pane =
+        CreateWindowExA(0, "ZephirolPreviewPane", "pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                        100, 200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(pane, nullptr);
+    // The handle goes on the command line as the platform writes it: a decimal 32-bit number.
+    char args[32];
+    std::snprintf(args, sizeof args, "/p %lu",
+                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(pane) & 0xFFFFFFFFu));
+    Child child(args);
+    ASSERT_TRUE(child.started);
+    HWND preview = child.WaitForWindow(pane);
+    ASSERT_NE(preview, nullptr);
+    RECT paneClient, previewRect;
+    GetClientRect(pane, &paneClient);
+    GetClientRect(preview, &previewRect);
+    EXPECT_EQ(previewRect.right, paneClient.right);
+    EXPECT_EQ(previewRect.bottom, paneClient.bottom);
+    EXPECT_EQ(child.WaitForExit(300), -1);
+    DestroyWindow(pane);
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+}
+
+// Wine 8 reports every process as per-monitor DPI aware, with or without a manifest, so the DPI
+// functions cannot tell; what shows the manifest at work is the activation context that the
+// loader built from it, which the platform's DPI handling reads.
+std::wstring ActCtxSetting(HANDLE context, const wchar_t* ns, const wchar_t* name) {
+    wchar_t value[128] = {};
+    SIZE_T size = 0;
+    if (!QueryActCtxSettingsW(0, context, ns, name, value, 128, &size)) {
+        return L"<none>";
+    }
+    return value;
+}
+
+const wchar_t* const kNs2005 = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+const wchar_t* const kNs2016 = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+
+TEST(Manifest, ThisProcessRunsWithTheDpiSettingsOfTheManifest) {
+    EXPECT_EQ(ActCtxSetting(nullptr, kNs2016, L"dpiAwareness"), L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(ActCtxSetting(nullptr, kNs2005, L"dpiAware"), L"true/pm");
+    EXPECT_TRUE(IsProcessDPIAware());
+}
+
+TEST(Manifest, TheScrCarriesTheSameManifest) {
+    const std::string path = ScrPath();
+    ACTCTXA request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path.c_str();
+    request.lpResourceName = MAKEINTRESOURCEA(1);
+    HANDLE context = CreateActCtxA(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(ActCtxSetting(context, kNs2016, L"dpiAwareness"), L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(ActCtxSetting(context, kNs2005, L"dpiAware"), L"true/pm");
+    ReleaseActCtx(context);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "host/tests/SaverFixture_win.h"
+
+RecordingSaver* RecordingSaver::latest = nullptr;
+
+RecordingSaver::RecordingSaver(HINSTANCE instance, HWND parent, RunMode runMode)
+    : AScrSaver(instance, parent, runMode) {
+    latest = this;
+}
+
+int RecordingSaver::Initialize() {
+    calls += 'I';
+    return 0;
+}
+
+int RecordingSaver::Update() {
+    calls += 'U';
+    callsWhileClosed += running ? 0 : 1;
+    if (firstUpdate == 0) {
+        firstUpdate = GetTickCount();
+    }
+    return 0;
+}
+
+int RecordingSaver::Draw() {
+    calls += 'D';
+    callsWhileClosed += running ? 0 : 1;
+    if (firstDraw == 0) {
+        firstDraw = GetTickCount();
+    }
+    return 0;
+}
+
+int RecordingSaver::Cleanup() {
+    calls += 'C';
+    return 0;
+}
+
+LRESULT RecordingSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_ACTIVATEAPP:
+    case WM_POWERBROADCAST:
+        if (!injecting) {
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+        break;
+    default:
+        break;
+    }
+    return AScrSaver::WindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT Inject(RecordingSaver& saver, UINT message, WPARAM wParam, LPARAM lParam) {
+    saver.injecting = true;
+    LRESULT result = SendMessageA(saver.hWnd, message, wParam, lParam);
+    saver.injecting = false;
+    return result;
+}
+
+LPARAM Point(int x, int y) {
+    return MAKELPARAM(x, y);
+}
+
+namespace {
+
+Script* activeScript = nullptr;
+
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
+    Script& script = *activeScript;
+    if (script.ran < script.steps.size()) {
+        std::function<void()> step = script.steps[script.ran++];
+        step();
+        return;
+    }
+    if (GetTickCount() - script.start > 3000) {
+        script.timedOut = true;
+        PostQuitMessage(0);
+    }
+}
+
+} // namespace
+
+void RunWithScript(const std::function<void()>& run, Script& script) {
+    activeScript = &script;
+    script.start = GetTickCount();
+    UINT_PTR timer = SetTimer(nullptr, 0, 15, StepTimer);
+    run();
+    KillTimer(nullptr, timer);
+    activeScript = nullptr;
+}
+
+void RunLoop(AScrSaver& saver, Script& script) {
+    RunWithScript([&saver] { saver.MessageLoop(); }, script);
+}
+
+void DrainMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message != WM_QUIT) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+bool ScreenSaverRunningState() {
+    BOOL on = FALSE;
+    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &on, 0);
+    return on != FALSE;
+}
+
+DEVMODEA CurrentMode() {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    return mode;
+}
+
+void SaverTest::SetUp() {
+    lastMouseX = -1;
+    lastMouseY = -1;
+    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    modeBefore = CurrentMode();
+    DrainMessages();
+}
+
+void SaverTest::TearDown() {
+    if (saver) {
+        if (saver->running && saver->hWnd != nullptr) {
+            saver->Close();
+        }
+        HWND window = saver->hWnd;
+        theSaver = nullptr; // from here the window gets the default handling only
+        if (IsWindow(window)) {
+            DestroyWindow(window);
+        }
+        saver.reset();
+    }
+    if (parent != nullptr) {
+        DestroyWindow(parent);
+        parent = nullptr;
+    }
+    UnregisterClassA(SAVER_WINDOW_CLASS, GetModuleHandleA(nullptr));
+    DrainMessages();
+    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    // No test may leave the display in another mode or the screen-saver state on.
+    DEVMODEA after = CurrentMode();
+    EXPECT_EQ(after.dmPelsWidth, modeBefore.dmPelsWidth);
+    EXPECT_EQ(after.dmPelsHeight, modeBefore.dmPelsHeight);
+    EXPECT_EQ(after.dmBitsPerPel, modeBefore.dmBitsPerPel);
+    EXPECT_FALSE(ScreenSaverRunningState());
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+}
+
+RecordingSaver& SaverTest::Make(RunMode mode, HWND parentWindow) {
+    saver = std::make_unique<RecordingSaver>(GetModuleHandleA(nullptr), parentWindow, mode);
+    theSaver = saver.get();
+    return *saver;
+}
+
+HWND SaverTest::MakeParent(int clientWidth, int clientHeight) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ZephirolTestParent";
+    RegisterClassA(&windowClass);
+    RECT rect{0, 0, clientWidth, clientHeight};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+    parent = CreateWindowExA(0, "ZephirolTestParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             100, 100, rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    return parent;
+}

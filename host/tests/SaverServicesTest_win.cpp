@@ -1,0 +1,276 @@
+#include "host/tests/SaverFixture_win.h"
+
+#include <optional>
+
+namespace {
+
+using SaverServicesTest = SaverTest;
+
+void StoreDisplayValues(std::initializer_list<std::pair<const char*, DWORD>> values) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& v : values) {
+        RegSetValueExA(key, v.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.second),
+                       sizeof v.second);
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(SaverServicesTest, ChooseScreenSizeInFullScreen) {
+    const DEVMODEA now = CurrentMode();
+    const int cw = static_cast<int>(now.dmPelsWidth), ch = static_cast<int>(now.dmPelsHeight);
+    const int cf = static_cast<int>(now.dmDisplayFrequency),
+              cb = static_cast<int>(now.dmBitsPerPel);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, DWORD>> values;
+        bool keyExists;
+        int width, height, frequency, bits;
+    } cases[] = {
+        {"stored mode",
+         {{"Width", 800}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16}},
+         true,
+         800,
+         600,
+         75,
+         16},
+        {"no key", {}, false, cw, ch, cf, cb},
+        {"Freq missing", {{"Width", 800}, {"Height", 600}, {"CDepth", 16}}, true, cw, ch, cf, cb},
+        {"Width 0",
+         {{"Width", 0}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16}},
+         true,
+         cw,
+         ch,
+         cf,
+         cb},
+        {"CDepth 0",
+         {{"Width", 800}, {"Height", 600}, {"Freq", 75}, {"CDepth", 0}},
+         true,
+         cw,
+         ch,
+         cf,
+         cb},
+        {"negative width kept (no mode will accept it)",
+         {{"Width", 0xFFFFFFFF}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16}},
+         true,
+         -1,
+         600,
+         75,
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+        if (c.keyExists) {
+            HKEY key = nullptr;
+            RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr);
+            for (const auto& v : c.values) {
+                RegSetValueExA(key, v.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.second),
+                               sizeof v.second);
+            }
+            RegCloseKey(key);
+        }
+        AScrSaver s(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
+        s.ChooseScreenSize();
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+        EXPECT_EQ(s.frequency, c.frequency);
+        EXPECT_EQ(s.bitsPerPixel, c.bits);
+    }
+}
+
+TEST_F(SaverServicesTest, ChooseScreenSizeInTheOtherModes) {
+    AScrSaver test(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
+    test.frequency = 123;
+    test.ChooseScreenSize();
+    EXPECT_EQ(test.width, 640);
+    EXPECT_EQ(test.height, 480);
+    EXPECT_EQ(test.frequency, 123); // not set outside full screen
+
+    AScrSaver preview(GetModuleHandleA(nullptr), MakeParent(152, 112), rmPreview);
+    preview.ChooseScreenSize();
+    EXPECT_EQ(preview.width, 152);
+    EXPECT_EQ(preview.height, 112);
+}
+
+TEST_F(SaverServicesTest, NegativeStoredValueLeavesTheDisplayAlone) {
+    StoreDisplayValues({{"Width", 0xFFFFFFFF}, {"Height", 1}, {"Freq", 1}, {"CDepth", 1}});
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_EQ(s.width, -1);
+    EXPECT_TRUE(s.savedModeValid); // read, so Close puts it back
+    const DEVMODEA now = CurrentMode();
+    EXPECT_EQ(now.dmPelsWidth, modeBefore.dmPelsWidth);
+    EXPECT_EQ(now.dmBitsPerPel, modeBefore.dmBitsPerPel);
+}
+
+// ---- The password library of the Windows 95/98/Me family, with the tests' stand-in ----
+
+// Sets "Control Panel\Desktop" "ScreenSaveUsePassword" for one test and puts the old value back.
+class DesktopPasswordValue {
+public:
+    DesktopPasswordValue() {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr);
+        old.resize(256);
+        DWORD size = static_cast<DWORD>(old.size());
+        hadOld =
+            RegQueryValueExA(key, kName, nullptr, &oldType, old.data(), &size) == ERROR_SUCCESS;
+        old.resize(size);
+    }
+    ~DesktopPasswordValue() {
+        if (hadOld) {
+            RegSetValueExA(key, kName, 0, oldType, old.data(), static_cast<DWORD>(old.size()));
+        } else {
+            RegDeleteValueA(key, kName);
+        }
+        RegCloseKey(key);
+    }
+    void SetDword(DWORD value) {
+        RegSetValueExA(key, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value);
+    }
+    void SetText(const char* text) {
+        RegSetValueExA(key, kName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>(strlen(text) + 1));
+    }
+    void Remove() { RegDeleteValueA(key, kName); }
+
+private:
+    static constexpr const char* kName = "ScreenSaveUsePassword";
+    HKEY key = nullptr;
+    std::vector<BYTE> old;
+    DWORD oldType = 0;
+    bool hadOld = false;
+};
+
+struct StandIn {
+    typedef void(WINAPI* SetAnswer)(BOOL);
+    typedef void(WINAPI* SetDuring)(void (*)(HWND));
+    typedef LONG(WINAPI* Calls)();
+    typedef HWND(WINAPI* LastOwner)();
+    SetAnswer setAnswer;
+    SetDuring setDuring;
+    Calls calls;
+    LastOwner lastOwner;
+};
+
+template <typename F> F Export(HMODULE library, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+std::optional<StandIn> LoadedStandIn() {
+    HMODULE library = GetModuleHandleA("PASSWORD.CPL");
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    return StandIn{Export<StandIn::SetAnswer>(library, "StandInSetAnswer"),
+                   Export<StandIn::SetDuring>(library, "StandInSetDuringCall"),
+                   Export<StandIn::Calls>(library, "StandInCalls"),
+                   Export<StandIn::LastOwner>(library, "StandInLastOwner")};
+}
+
+TEST_F(SaverServicesTest, PasswordLibraryLoadedOnlyWhenTheUserAskedForIt) {
+    DesktopPasswordValue value;
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        bool loaded;
+    } cases[] = {
+        {"value missing", [&] { value.Remove(); }, false},
+        {"value 0", [&] { value.SetDword(0); }, false},
+        {"value as text", [&] { value.SetText("1"); }, false},
+        {"value 1", [&] { value.SetDword(1); }, true},
+        {"value 7", [&] { value.SetDword(7); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        AScrSaver s(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
+        s.PreparePassword();
+        EXPECT_EQ(s.passwordLibrary != nullptr, c.loaded);
+        EXPECT_EQ(s.verifyPassword != nullptr, c.loaded);
+        EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL") != nullptr, c.loaded);
+        s.FreePasswordLibrary();
+        EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+    }
+}
+
+// What the saver looked like from inside the password "dialog".
+struct DuringDialog {
+    int calls = 0;
+    bool inPasswordDialog = false;
+    LRESULT setCursorResult = 0;
+};
+DuringDialog during;
+
+void WINAPI_DuringCall(HWND owner) {
+    ++during.calls;
+    auto* s = static_cast<RecordingSaver*>(theSaver);
+    during.inPasswordDialog = s->inPasswordDialog;
+    // Input while the dialog is up comes back into the window procedure: it must not ask again.
+    Inject(*s, WM_KEYDOWN, VK_SPACE, 0);
+    Inject(*s, WM_LBUTTONDOWN, 0, 0);
+    during.setCursorResult =
+        Inject(*s, WM_SETCURSOR, reinterpret_cast<WPARAM>(owner), MAKELPARAM(HTCLIENT, 0));
+}
+
+TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
+    DesktopPasswordValue value;
+    value.SetDword(1);
+    during = DuringDialog{};
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_FALSE(s.isWin9x); // Wine reports the NT family: no library loaded by Run
+    EXPECT_EQ(s.passwordLibrary, nullptr);
+    // As on Windows 95/98/Me:
+    s.isWin9x = true;
+    s.PreparePassword();
+    std::optional<StandIn> standIn = LoadedStandIn();
+    ASSERT_TRUE(standIn.has_value());
+    standIn->setAnswer(FALSE);
+    standIn->setDuring(WINAPI_DuringCall);
+
+    Inject(s, WM_MOUSEMOVE, 0, Point(1, 1));
+    Inject(s, WM_MOUSEMOVE, 0, Point(2, 1));
+    Inject(s, WM_KEYDOWN, VK_SPACE, 0); // asks: wrong password
+    EXPECT_EQ(standIn->calls(), 1);
+    EXPECT_EQ(standIn->lastOwner(), s.hWnd);
+    EXPECT_EQ(during.calls, 1); // the re-entrant input did not ask again
+    EXPECT_TRUE(during.inPasswordDialog);
+    EXPECT_NE(during.setCursorResult, TRUE + 1); // reached the default handling without a crash
+    EXPECT_FALSE(s.inPasswordDialog);
+    EXPECT_TRUE(s.running);
+    EXPECT_EQ(s.mouseMoves, 0);
+
+    // A power suspend with a password check loaded does not end the run, nor ask.
+    Inject(s, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    EXPECT_TRUE(s.running);
+    EXPECT_EQ(standIn->calls(), 1);
+
+    // The stand-in goes with Close: count this last call from the test's side.
+    standIn->setDuring([](HWND) { ++during.calls; });
+    standIn->setAnswer(TRUE);
+    HWND window = s.hWnd;
+    Inject(s, WM_RBUTTONDOWN, 0, 0); // right password
+    EXPECT_EQ(during.calls, 2);
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.calls, "IC");
+    EXPECT_FALSE(IsWindow(window));                       // Windows 9x: Close destroys the window
+    EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr); // and frees the library
+}
+
+TEST_F(SaverServicesTest, OnTheNtFamilyNoPasswordIsAsked) {
+    DesktopPasswordValue value;
+    value.SetDword(1);
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_EQ(s.verifyPassword, nullptr);
+    Inject(s, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_FALSE(s.running);
+}
+
+} // namespace

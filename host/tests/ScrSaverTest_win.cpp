@@ -1,0 +1,415 @@
+#include "host/tests/SaverFixture_win.h"
+
+#include <algorithm>
+
+#include "host/RunSaver_win.h"
+
+namespace {
+
+using ScrSaverTest = SaverTest;
+
+// ---- Start-up: the window of each mode ----
+
+TEST_F(ScrSaverTest, TestWindowHasA640By480ClientAreaAt50_50) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_EQ(s.calls, "I");
+    RECT client;
+    GetClientRect(s.hWnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(s.hWnd, &origin);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    EXPECT_EQ(origin.x, 50);
+    EXPECT_EQ(origin.y, 50);
+    const LONG style = GetWindowLongA(s.hWnd, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE);
+    char caption[64] = {};
+    GetWindowTextA(s.hWnd, caption, sizeof caption);
+    EXPECT_STREQ(caption, "The Zephirol Screen Saver");
+    char className[64] = {};
+    GetClassNameA(s.hWnd, className, sizeof className);
+    EXPECT_STREQ(className, "BallsSaverWndClass");
+    EXPECT_NE(s.hDC, nullptr);
+}
+
+TEST_F(ScrSaverTest, PreviewCoversItsParentsClientArea) {
+    HWND p = MakeParent(152, 112);
+    RecordingSaver& s = Make(rmPreview, p);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_EQ(s.width, 152);
+    EXPECT_EQ(s.height, 112);
+    EXPECT_EQ(GetParent(s.hWnd), p);
+    RECT rect;
+    GetWindowRect(s.hWnd, &rect);
+    POINT origin{0, 0};
+    ClientToScreen(p, &origin);
+    EXPECT_EQ(rect.left, origin.x);
+    EXPECT_EQ(rect.top, origin.y);
+    EXPECT_EQ(rect.right - rect.left, 152);
+    EXPECT_EQ(rect.bottom - rect.top, 112);
+}
+
+TEST_F(ScrSaverTest, PreviewWithoutParentMakesNoWindowAndNoLoop) {
+    RecordingSaver& s = Make(rmPreview, nullptr);
+    EXPECT_NE(s.Run(), 0);
+    EXPECT_EQ(s.hWnd, nullptr);
+    EXPECT_EQ(s.calls, ""); // Initialize is not called without a window
+    EXPECT_TRUE(s.running);
+}
+
+TEST_F(ScrSaverTest, FullScreenRunCoversTheScreenAndLeavesTheDisplayAsItWas) {
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_TRUE(ScreenSaverRunningState());
+    EXPECT_TRUE(s.savedModeValid);
+    RECT rect;
+    GetWindowRect(s.hWnd, &rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, static_cast<LONG>(modeBefore.dmPelsWidth));
+    EXPECT_EQ(rect.bottom, static_cast<LONG>(modeBefore.dmPelsHeight));
+    EXPECT_EQ(GetWindowLongA(s.hWnd, GWL_STYLE) & (WS_POPUP | WS_CAPTION), WS_POPUP);
+    s.Close();
+    EXPECT_FALSE(ScreenSaverRunningState());
+    EXPECT_EQ(s.calls, "IC");
+    // On the NT family the window is left to the process's end.
+    EXPECT_TRUE(IsWindow(s.hWnd));
+}
+
+// Refuses every window creation of the thread while installed.
+LRESULT CALLBACK RefuseWindows(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ScrSaverTest, FullScreenWithoutWindowUndoesItsPreparations) {
+    RecordingSaver& s = Make(rmFullScreen);
+    HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseWindows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const int result = s.Run();
+    UnhookWindowsHookEx(hook);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(s.hWnd, nullptr);
+    EXPECT_EQ(s.calls, "");
+    EXPECT_FALSE(ScreenSaverRunningState()); // switched back off before Run reported the failure
+    EXPECT_EQ(s.passwordLibrary, nullptr);
+}
+
+// ---- The frame loop ----
+
+TEST_F(ScrSaverTest, FirstDrawComesAtOnceFirstUpdateAfterOneInterval) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    Script script;
+    DWORD entry = 0;
+    script.steps.resize(8, [] {}); // about 120 ms of running
+    script.steps.push_back([&s] { s.RequestClose(); });
+    entry = GetTickCount();
+    RunLoop(s, script);
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_GE(s.calls.size(), 4u);
+    EXPECT_EQ(s.calls.substr(0, 2), "ID");
+    EXPECT_EQ(s.calls.back(), 'C');
+    EXPECT_GE(s.firstUpdate - entry, 13u);
+    EXPECT_LE(s.firstDraw - entry, s.firstUpdate - entry);
+    EXPECT_GE(std::count(s.calls.begin(), s.calls.end(), 'U'), 3);
+    EXPECT_EQ(s.callsWhileClosed, 0);
+}
+
+TEST_F(ScrSaverTest, EachIntervalRulesItsOwnCall) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    s.drawInterval = 1e12; // Draw never comes due, not even the first
+    Script script;
+    script.steps.resize(6, [] {});
+    script.steps.push_back([&s] { s.RequestClose(); });
+    RunLoop(s, script);
+    const std::string updates = s.calls.substr(1, s.calls.size() - 2);
+    EXPECT_EQ(s.calls.front(), 'I');
+    EXPECT_EQ(s.calls.back(), 'C');
+    EXPECT_GE(updates.size(), 3u);
+    EXPECT_EQ(updates, std::string(updates.size(), 'U'));
+}
+
+void CALLBACK QuitNow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    PostQuitMessage(0);
+}
+
+TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnAfterClose) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    Script script;
+    script.steps.resize(3, [] {});
+    script.steps.push_back([&s] {
+        for (int i = 0; i < 20; ++i) {
+            PostMessageA(s.hWnd, WM_NULL, 0, 0); // still queued when Close runs
+        }
+        s.Close();
+        // Hold the quit back for 100 ms, so the loop makes many empty passes after Close.
+        MSG quit;
+        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        SetTimer(nullptr, 0, 100, QuitNow);
+    });
+    RunLoop(s, script);
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_EQ(s.calls.back(), 'C');
+    EXPECT_EQ(s.callsWhileClosed, 0);
+}
+
+// ---- The window procedure's table, mode by mode ----
+
+struct Input {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+const Input kMoves6[] = {{WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)}, {WM_MOUSEMOVE, 0, MAKELPARAM(2, 1)},
+                         {WM_MOUSEMOVE, 0, MAKELPARAM(3, 1)}, {WM_MOUSEMOVE, 0, MAKELPARAM(4, 1)},
+                         {WM_MOUSEMOVE, 0, MAKELPARAM(5, 1)}, {WM_MOUSEMOVE, 0, MAKELPARAM(6, 1)}};
+
+struct RuleCase {
+    const char* what;
+    RunMode mode;
+    std::vector<Input> inputs;
+    bool ends;
+};
+
+std::vector<RuleCase> RuleCases() {
+    const std::vector<Input> sixMoves(std::begin(kMoves6), std::end(kMoves6));
+    std::vector<RuleCase> cases;
+    for (RunMode mode : {rmTestWindow, rmPreview}) {
+        const bool test = mode == rmTestWindow;
+        cases.push_back({"key", mode, {{WM_KEYDOWN, VK_SPACE, 0}}, false});
+        cases.push_back({"left button", mode, {{WM_LBUTTONDOWN, 0, 0}}, false});
+        cases.push_back({"right button", mode, {{WM_RBUTTONDOWN, 0, 0}}, false});
+        cases.push_back({"middle button", mode, {{WM_MBUTTONDOWN, 0, 0}}, false});
+        cases.push_back({"six mouse moves", mode, sixMoves, false});
+        cases.push_back({"activation lost", mode, {{WM_ACTIVATEAPP, FALSE, 0}}, false});
+        cases.push_back({"power suspend", mode, {{WM_POWERBROADCAST, PBT_APMSUSPEND, 0}}, test});
+        cases.push_back(
+            {"other power event", mode, {{WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0}}, false});
+        cases.push_back({"close message destroys the window", mode, {{WM_CLOSE, 0, 0}}, true});
+        // Default handling of the close command sends WM_CLOSE.
+        cases.push_back({"system close command", mode, {{WM_SYSCOMMAND, SC_CLOSE, 0}}, true});
+    }
+    const RunMode full = rmFullScreen;
+    cases.push_back({"key", full, {{WM_KEYDOWN, VK_SPACE, 0}}, true});
+    cases.push_back({"left button", full, {{WM_LBUTTONDOWN, 0, 0}}, true});
+    cases.push_back({"right button", full, {{WM_RBUTTONDOWN, 0, 0}}, true});
+    cases.push_back({"middle button", full, {{WM_MBUTTONDOWN, 0, 0}}, true});
+    cases.push_back({"activation lost", full, {{WM_ACTIVATEAPP, FALSE, 0}}, true});
+    cases.push_back({"activation won", full, {{WM_ACTIVATEAPP, TRUE, 0}}, false});
+    cases.push_back(
+        {"power suspend, no password check", full, {{WM_POWERBROADCAST, PBT_APMSUSPEND, 0}}, true});
+    cases.push_back({"key up", full, {{WM_KEYUP, VK_SPACE, 0}}, false});
+    for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_SCREENSAVE}) {
+        cases.push_back({"swallowed system command", full, {{WM_SYSCOMMAND, command, 0}}, false});
+    }
+    // Not the run's rule: a full-screen window destroyed from outside ends the run cleanly.
+    cases.push_back({"close message from outside", full, {{WM_CLOSE, 0, 0}}, true});
+    cases.push_back({"sixth counted mouse move", full, sixMoves, true});
+    std::vector<Input> fiveThenRepeats(sixMoves.begin(), sixMoves.begin() + 5);
+    for (int i = 0; i < 20; ++i) {
+        fiveThenRepeats.push_back(sixMoves[4]); // same position: never counts
+    }
+    cases.push_back({"five moves then the same position again", full, fiveThenRepeats, false});
+    cases.push_back({"first move at the far corner counts",
+                     full,
+                     {{WM_MOUSEMOVE, 0, MAKELPARAM(65535, 65535)},
+                      {WM_MOUSEMOVE, 0, MAKELPARAM(65535, 65535)},
+                      {WM_MOUSEMOVE, 0, MAKELPARAM(0, 0)},
+                      {WM_MOUSEMOVE, 0, MAKELPARAM(0, 1)},
+                      {WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)},
+                      {WM_MOUSEMOVE, 0, MAKELPARAM(1, 0)},
+                      {WM_MOUSEMOVE, 0, MAKELPARAM(0, 0)}},
+                     true});
+    return cases;
+}
+
+TEST_F(ScrSaverTest, InputRulesByMode) {
+    // A run that goes on serves the next case of its mode (each window costs Wine seconds);
+    // a run that ended is replaced.
+    bool fresh = true;
+    RunMode current = rmConfigure;
+    for (const RuleCase& c : RuleCases()) {
+        SCOPED_TRACE(std::string(c.what) + " in mode " + std::to_string(c.mode));
+        if (fresh || c.mode != current) {
+            TearDown();
+            SetUp();
+            Make(c.mode, c.mode == rmPreview ? MakeParent(160, 120) : nullptr);
+            ASSERT_EQ(saver->Run(), 0);
+            current = c.mode;
+        } else {
+            saver->mouseMoves = 0;
+            lastMouseX = -1;
+            lastMouseY = -1;
+        }
+        RecordingSaver& s = *saver;
+        fresh = c.ends;
+        HWND window = s.hWnd;
+        for (size_t i = 0; i < c.inputs.size(); ++i) {
+            const bool last = i + 1 == c.inputs.size();
+            const Input& in = c.inputs[i];
+            const LRESULT result = Inject(s, in.message, in.wParam, in.lParam);
+            if (in.message == WM_SYSCOMMAND && c.mode == rmFullScreen) {
+                EXPECT_EQ(result, 0);
+            }
+            if (!last) {
+                EXPECT_TRUE(s.running) << "ended early, at input " << i;
+            }
+        }
+        EXPECT_EQ(s.running, !c.ends);
+        EXPECT_EQ(s.calls, c.ends ? "IC" : "I");
+        // The swallowed commands leave the full-screen window alone.
+        if (c.mode == rmFullScreen && !c.ends) {
+            EXPECT_TRUE(IsWindow(window));
+        }
+    }
+}
+
+TEST_F(ScrSaverTest, FiveMouseMovesNeverEndARunHoweverFarApart) {
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    Script script;
+    for (int i = 0; i < 5; ++i) {
+        script.steps.push_back([&s, i] { Inject(s, WM_MOUSEMOVE, 0, Point(10 * i, 7)); });
+        script.steps.resize(script.steps.size() + 3, [] {});
+    }
+    script.steps.push_back([&s] {
+        EXPECT_TRUE(s.running);
+        EXPECT_EQ(s.mouseMoves, 5);
+        Inject(s, WM_MOUSEMOVE, 0, Point(99, 7)); // the sixth
+    });
+    RunLoop(s, script);
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_EQ(script.ran, script.steps.size());
+    EXPECT_EQ(s.calls.back(), 'C');
+}
+
+TEST_F(ScrSaverTest, CursorHiddenOnlyInFullScreen) {
+    RecordingSaver& full = Make(rmFullScreen);
+    ASSERT_EQ(full.Run(), 0);
+    EXPECT_EQ(Inject(full, WM_SETCURSOR, reinterpret_cast<WPARAM>(full.hWnd),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(GetCursor(), nullptr);
+}
+
+// ---- Painting ----
+
+COLORREF PixelAfterPaint(RecordingSaver& s) {
+    RECT client;
+    GetClientRect(s.hWnd, &client);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    FillRect(s.hDC, &client, white);
+    GdiFlush();
+    InvalidateRect(s.hWnd, nullptr, FALSE); // no erase: only WM_PAINT itself may paint
+    UpdateWindow(s.hWnd);
+    GdiFlush();
+    EXPECT_FALSE(GetUpdateRect(s.hWnd, nullptr, FALSE)); // validated
+    return GetPixel(s.hDC, client.right / 2, client.bottom / 2) & 0xFFFFFF;
+}
+
+TEST_F(ScrSaverTest, PreviewPaintsBlackOtherModesOnlyValidate) {
+    RecordingSaver& preview = Make(rmPreview, MakeParent(160, 120));
+    ASSERT_EQ(preview.Run(), 0);
+    EXPECT_EQ(PixelAfterPaint(preview), RGB(0, 0, 0));
+    TearDown();
+    SetUp();
+    RecordingSaver& test = Make(rmTestWindow);
+    ASSERT_EQ(test.Run(), 0);
+    EXPECT_EQ(PixelAfterPaint(test), RGB(255, 255, 255));
+}
+
+// ---- How each mode's run ends, through the real loop ----
+
+TEST_F(ScrSaverTest, PreviewEndsWhenItsParentDestroysIt) {
+    RecordingSaver& s = Make(rmPreview, MakeParent(160, 120));
+    ASSERT_EQ(s.Run(), 0);
+    Script script;
+    script.steps.push_back([&s] {
+        Inject(s, WM_KEYDOWN, VK_ESCAPE, 0);
+        Inject(s, WM_ACTIVATEAPP, FALSE, 0);
+        EXPECT_TRUE(s.running);
+    });
+    script.steps.push_back([this] {
+        DestroyWindow(parent);
+        parent = nullptr;
+    });
+    RunLoop(s, script);
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_EQ(script.ran, 2u);
+    EXPECT_EQ(s.calls.back(), 'C');
+    EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), 'C'), 1);
+}
+
+TEST_F(ScrSaverTest, TestWindowClosedByTheUserEndsTheLoop) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    Script script;
+    script.steps.push_back([&s] { PostMessageA(s.hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); });
+    RunLoop(s, script);
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_FALSE(IsWindow(s.hWnd));
+    EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), 'C'), 1);
+}
+
+TEST_F(ScrSaverTest, CloseRunsOnceEvenWhenItDestroysTheWindowItself) {
+    // On the Windows 95/98/Me family Close destroys the window, whose WM_DESTROY asks for Close
+    // again in a test window: the scene must be cleaned up once.
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    s.isWin9x = true;
+    s.Close();
+    EXPECT_FALSE(IsWindow(s.hWnd));
+    EXPECT_EQ(s.calls, "IC");
+}
+
+// ---- RunSaverOf: the object's life and what comes after it ----
+
+TEST_F(ScrSaverTest, MessagesAfterTheSaverIsGoneGetTheDefaultHandling) {
+    Script script;
+    script.steps.push_back([] {
+        RecordingSaver& s = *RecordingSaver::latest;
+        EXPECT_EQ(theSaver, &s);
+        Inject(s, WM_KEYDOWN, VK_SPACE, 0);
+    });
+    // RunSaverOf runs its own loop; the script's timer is set before it starts.
+    RunWithScript(
+        [] { RunSaverOf<RecordingSaver>(GetModuleHandleA(nullptr), nullptr, rmFullScreen); },
+        script);
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_EQ(theSaver, nullptr);
+    // On the NT family the full-screen window outlives the object until the process ends.
+    HWND window = FindWindowA(SAVER_WINDOW_CLASS, nullptr);
+    ASSERT_NE(window, nullptr);
+    SendMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageA(window, WM_MOUSEMOVE, 0, Point(300, 300));
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    DestroyWindow(window);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ScrSaverTest, RunSaverOfAPreviewWithoutParentEndsAtOnce) {
+    RunSaverOf<RecordingSaver>(GetModuleHandleA(nullptr), nullptr, rmPreview);
+    EXPECT_EQ(theSaver, nullptr);
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST(WindowFromCommandLine, SignExtendsLikeLongToHandle) {
+    EXPECT_EQ(WindowFromCommandLine(0), nullptr);
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(WindowFromCommandLine(5678)), 5678);
+    EXPECT_EQ(WindowFromCommandLine(0xFFFFFFFFu), reinterpret_cast<HWND>(LONG_PTR{-1}));
+    EXPECT_EQ(WindowFromCommandLine(0x80000000u),
+              reinterpret_cast<HWND>(static_cast<LONG_PTR>(INT32_MIN)));
+}
+
+} // namespace
