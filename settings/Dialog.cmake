@@ -7,8 +7,9 @@ if(WIN32)
     target_sources(zephirol_win PRIVATE SettingsForm_win.cpp RunConfiguration_win.cpp)
 endif()
 
+# display: the tests show windows in the middle of the screen and move the real pointer.
 zephirol_add_test(NAME settings_dialog_tests WINDOWS SOURCES tests/DialogTest_win.cpp
-                  RESOURCE_LOCK registry)
+                  RESOURCE_LOCK registry display)
 if(WIN32 AND ZEPHIROL_TESTS)
     # Not a test: shows the dialog (screenshots, trying it by hand).
     add_executable(settings_dialog_show WIN32 tests/DialogShow_win.cpp)

@@ -305,6 +305,13 @@ void TForm1::CreateControls() {
             if (item > 0 && extra != 0) {
                 SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + extra);
             }
+            // The open list shows COMBO_DROP_DOWN_ITEMS items of the list's own item height.
+            const LRESULT listItem = SendMessageA(control, CB_GETITEMHEIGHT, 0, 0);
+            if (listItem > 0) {
+                SetWindowPos(control, nullptr, 0, 0, row.width,
+                             row.height + COMBO_DROP_DOWN_ITEMS * static_cast<int>(listItem) + 2,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             SetWindowTextA(control, NO_MODE_SELECTED_TEXT);
             break;
         }
