@@ -5,11 +5,13 @@
 
 #include "host/CommandLine.h"
 #include "host/RunSaver_win.h"
+#include "scene/BallsScrSaver_win.h"
+#include "settings/RunConfiguration_win.h"
 
 namespace {
 
 // The concrete saver of the display modes.
-using DisplaySaver = AScrSaver; // becomes ABallsScrSaver with the scene
+using DisplaySaver = ABallsScrSaver;
 
 } // namespace
 
@@ -23,7 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int) {
     const HWND window = WindowFromCommandLine(handle);
     switch (mode) {
     case rmConfigure:
-        // TODO(settings dialog): RunConfiguration(window); comes with the dialog.
+        RunConfiguration(window);
         break;
     case rmPreview:
     case rmFullScreen:

@@ -1,0 +1,189 @@
+// ABallsScrSaver on the real host under Wine: set-up from the settings key, ownership of every
+// bitmap, the step length per speed, and frames drawn into the saver's own window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "scene/BallsScrSaver_win.h"
+#include "scene/SceneLayout.h"
+
+namespace {
+
+constexpr const char* SETTINGS_SUBKEY = "Software\\Q&X\\Screensavers\\Balls";
+
+void SetSetting(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+bool IsGdiObject(HGDIOBJ h) {
+    return h != nullptr && GetObjectType(h) != 0;
+}
+
+class BallsScrSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY); }
+    void TearDown() override {
+        Stop();
+        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    }
+
+    // A test-window run up to the frame loop: window, device context and scene exist.
+    ABallsScrSaver& Start() {
+        saver = std::make_unique<ABallsScrSaver>(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
+        theSaver = saver.get();
+        EXPECT_EQ(saver->Run(), 0);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+        return *saver;
+    }
+
+    void Stop() {
+        if (!saver) {
+            return;
+        }
+        HWND hwnd = saver->hWnd;
+        saver->Close();
+        theSaver = nullptr;
+        if (hwnd != nullptr) {
+            DestroyWindow(hwnd);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        saver.reset();
+    }
+
+    std::unique_ptr<ABallsScrSaver> saver;
+};
+
+TEST_F(BallsScrSaverTest, ConstructionMakesAnEmptyWorldAndNoPictures) {
+    ABallsScrSaver s(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
+    ASSERT_NE(s.environment, nullptr);
+    EXPECT_TRUE(s.environment->balls.empty());
+    EXPECT_EQ(s.bluePicture, nullptr);
+    EXPECT_EQ(s.orangePicture, nullptr);
+    EXPECT_EQ(s.greenPicture, nullptr);
+    EXPECT_EQ(s.redPicture, nullptr);
+    EXPECT_EQ(s.backBuffer, nullptr);
+}
+
+TEST_F(BallsScrSaverTest, DefaultSetUpPlacesTwentyOneBallsWithOnlyTheFirstMoving) {
+    ABallsScrSaver& s = Start();
+    EXPECT_EQ(s.ballCount, 21);
+    EXPECT_EQ(s.speed, 7);
+    ASSERT_EQ(s.environment->balls.size(), 21u);
+    EXPECT_EQ(s.environment->boxMin.x, 0.0);
+    EXPECT_EQ(s.environment->boxMin.y, 0.0);
+    EXPECT_EQ(s.environment->boxMax.x, static_cast<double>(s.width));
+    EXPECT_EQ(s.environment->boxMax.y, static_cast<double>(s.height));
+    EXPECT_EQ(s.environment->boxMax.z, 0.0);
+    for (HBITMAP p : {s.bluePicture, s.orangePicture, s.greenPicture, s.redPicture}) {
+        EXPECT_TRUE(IsGdiObject(p));
+    }
+    BITMAP buffer{};
+    ASSERT_TRUE(GetObjectA(s.backBuffer, sizeof(buffer), &buffer));
+    EXPECT_EQ(buffer.bmWidth, s.width);
+    EXPECT_EQ(buffer.bmHeight, s.height);
+
+    const auto& balls = s.environment->balls;
+    const ABall& first = balls.front();
+    EXPECT_NEAR(first.position.x, s.width * 0.5 + 1.0, 0.01);
+    EXPECT_NEAR(first.position.y, s.height * 0.5, 0.01);
+    EXPECT_NEAR(std::hypot(first.velocity.x, first.velocity.y), s.height * 7.0 / 384.0, 1e-9);
+    EXPECT_LT(first.nextWallTime, NO_COLLISION) << "wall times are computed";
+    for (size_t i = 0; i < balls.size(); ++i) {
+        const ABall& b = balls[i];
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            EXPECT_EQ(b.velocity.x, 0.0);
+            EXPECT_EQ(b.velocity.y, 0.0);
+        }
+        EXPECT_EQ(b.diameter, 2 * b.radius + 2);
+        EXPECT_DOUBLE_EQ(b.mass, b.radius * b.radius * b.radius * 4.1887902047863905);
+        EXPECT_GT(b.position.x - b.diameter / 2, 0.0);
+        EXPECT_LT(b.position.x + b.diameter / 2, s.width);
+        EXPECT_GT(b.position.y - b.diameter / 2, 0.0);
+        EXPECT_LT(b.position.y + b.diameter / 2, s.height);
+        BITMAP sprite{};
+        ASSERT_TRUE(GetObjectA(static_cast<HBITMAP>(b.sprite), sizeof(sprite), &sprite));
+        EXPECT_EQ(sprite.bmWidth, static_cast<int>(b.diameter));
+        EXPECT_EQ(sprite.bmHeight, static_cast<int>(b.diameter));
+    }
+    // Smallest first: the orange balls innermost, the red ones outermost.
+    EXPECT_LT(balls.front().radius, balls.back().radius);
+}
+
+TEST_F(BallsScrSaverTest, SettingsChooseTheCountAndSpeed) {
+    struct ACase {
+        DWORD number, speed;
+        int wantCount, wantSpeed;
+    };
+    for (const ACase& c : {ACase{50, 20, 50, 20}, ACase{1, 1, 1, 1}, ACase{0, 21, 21, 7}}) {
+        SCOPED_TRACE(c.number);
+        SetSetting("Number", c.number);
+        SetSetting("Speed", c.speed);
+        ABallsScrSaver& s = Start();
+        EXPECT_EQ(s.ballCount, c.wantCount);
+        EXPECT_EQ(s.speed, c.wantSpeed);
+        EXPECT_EQ(static_cast<int>(s.environment->balls.size()), c.wantCount);
+        Stop();
+    }
+}
+
+TEST_F(BallsScrSaverTest, StepLengthPerSpeed) {
+    const std::pair<int, double> table[] = {{1, 0.36}, {5, 0.6}, {7, 0.72}, {10, 0.9}, {20, 1.5}};
+    for (auto [speed, dt] : table) {
+        EXPECT_NEAR(ABallsScrSaver::StepLength(speed), dt, 1e-15) << speed;
+        EXPECT_EQ(ABallsScrSaver::StepLength(speed), speed * 0.05 * 1.2 + 0.3) << speed;
+    }
+}
+
+TEST_F(BallsScrSaverTest, UpdateMovesTheFirstBallAndDrawShowsItInTheWindow) {
+    SetSetting("Number", 1);
+    ABallsScrSaver& s = Start();
+    const AVector before = s.environment->balls.front().position;
+    s.Update();
+    const ABall& after = s.environment->balls.front();
+    EXPECT_NEAR(std::hypot(after.position.x - before.x, after.position.y - before.y),
+                0.72 * s.height * 7.0 / 384.0, 1e-6);
+    s.Draw();
+    // The window's client area shows the ball at its new place on black.
+    const int cx = static_cast<int>(after.position.x);
+    const int cy = static_cast<int>(after.position.y);
+    const COLORREF centre = GetPixel(s.hDC, cx, cy);
+    EXPECT_GT(GetRValue(centre), 100);
+    EXPECT_EQ(GetPixel(s.hDC, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(s.hDC, static_cast<int>(before.x) - 30, static_cast<int>(before.y) - 30),
+              RGB(0, 0, 0));
+}
+
+TEST_F(BallsScrSaverTest, DestructionDeletesEverySpritePictureAndTheBackBuffer) {
+    SetSetting("Number", 30);
+    ABallsScrSaver& s = Start();
+    for (int i = 0; i < 20; ++i) {
+        s.Update();
+        s.Draw();
+    }
+    std::vector<HGDIOBJ> owned = {s.backBuffer, s.bluePicture, s.orangePicture, s.greenPicture,
+                                  s.redPicture};
+    for (const ABall& b : s.environment->balls) {
+        owned.push_back(b.sprite);
+    }
+    for (HGDIOBJ h : owned) {
+        ASSERT_TRUE(IsGdiObject(h));
+    }
+    Stop();
+    for (HGDIOBJ h : owned) {
+        EXPECT_FALSE(IsGdiObject(h)) << "bitmap left behind";
+    }
+}
+
+} // namespace
