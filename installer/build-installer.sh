@@ -10,5 +10,7 @@ icon="$here/../resources/Zephirol.ico"
 [ -f "$icon" ] || icon=/usr/share/nsis/Contrib/Graphics/Icons/modern-install.ico
 extra=()
 [ "${4:-}" = amd64 ] && extra+=(-DAMD64)
-makensis -V2 -WX- "${extra[@]}" -DSCR64="$scr64" -DSCR32="$scr32" -DOUTFILE="$out" -DICON="$(readlink -f "$icon")" \
-    "$here/Zephirol.nsi" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+makensis -V2 "${extra[@]}" -DSCR64="$scr64" -DSCR32="$scr32" -DOUTFILE="$out" -DICON="$(readlink -f "$icon")" \
+    "$here/Zephirol.nsi" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }

@@ -42,7 +42,8 @@ done
 check "installed saver shows its test window" test -n "$found"
 sleep 1
 check "installed saver still running" kill -0 "$pid"
-[ -n "$found" ] && xdotool windowclose "$found" 2>/dev/null
+# Alt+F4 on the focused window: the caption's close command, as a user gives it.
+[ -n "$found" ] && xdotool windowfocus --sync "$found" key alt+F4 2>/dev/null
 for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
 check "closing the test window ends the saver" bash -c "! kill -0 $pid"
 kill "$pid" 2>/dev/null

@@ -1,0 +1,336 @@
+// The real .scr, started in each mode as the platform's screen-saver machinery starts it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include <commctrl.h>
+
+#include "e2e/ScreenProbe_win.h"
+
+namespace {
+
+constexpr const char* kSaverClass = "BallsSaverWndClass";
+constexpr const char* kSaverTitle = "The Zephirol Screen Saver";
+constexpr const char* kSettingsKey = "Software\\Q&X\\Screensavers\\Balls";
+constexpr DWORD kStartMs = 8000; // Wine can be slow to show a first window
+
+DEVMODEA CurrentMode() {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    return mode;
+}
+
+void WriteSettings(int number, int speed) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD values[] = {static_cast<DWORD>(number), static_cast<DWORD>(speed), 0};
+    const char* names[] = {"Number", "Speed", "RndNum"};
+    for (int i = 0; i < 3; ++i) {
+        RegSetValueExA(key, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]),
+                       sizeof(DWORD));
+    }
+    RegCloseKey(key);
+}
+
+std::optional<DWORD> ReadSetting(const char* name) {
+    DWORD value = 0, size = sizeof value, type = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_ANY, &type, &value, &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+RECT ClientRectOnScreen(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    OffsetRect(&r, origin.x, origin.y);
+    return r;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey); }
+};
+
+// How a full-screen run is asked to end, and whether it must end.
+struct EndingInput {
+    const char* name;
+    void (*send)();
+    bool ends;
+};
+
+void PressKey() { SendKey(VK_SPACE); }
+void ClickMouse() { SendClick(400, 300); }
+void MoveMouse(int moves) {
+    for (int i = 0; i < moves; ++i) {
+        SendMouseMoveTo(200 + 37 * i, 150 + 23 * i);
+        PumpFor(60);
+    }
+}
+void MoveSixTimes() { MoveMouse(6); }
+void MoveFourTimes() { MoveMouse(4); }
+
+TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
+    const EndingInput inputs[] = {
+        {"key press", PressKey, true},
+        {"mouse click", ClickMouse, true},
+        {"six mouse moves", MoveSixTimes, true},
+        // The platform's own move when the window appears under the pointer counts as the first,
+        // so four moves of the user's are the most that never end a run.
+        {"four mouse moves", MoveFourTimes, false},
+    };
+    const DEVMODEA before = CurrentMode();
+    bool checkedPicture = false;
+    for (const EndingInput& input : inputs) {
+        SCOPED_TRACE(input.name);
+        // Park the pointer where the window will appear, so that its arrival is no move.
+        SetCursorPos(960, 540);
+        SaverProcess saver;
+        ASSERT_TRUE(StartSaver("/s", saver));
+        HWND window = WaitForWindow(saver, kSaverClass, nullptr, kStartMs);
+        ASSERT_NE(window, nullptr);
+        RECT r{};
+        GetWindowRect(window, &r);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_EQ(r.right - r.left, before.dmPelsWidth);
+        EXPECT_EQ(r.bottom - r.top, before.dmPelsHeight);
+        PumpFor(700);
+
+        if (!checkedPicture) {
+            // Balls appear on black and move: two frames some time apart differ.
+            const Capture first = CaptureScreen(r);
+            PumpFor(400);
+            const Capture second = CaptureScreen(r);
+            const double lit = LitFraction(first);
+            EXPECT_GT(lit, 0.005) << "no balls on screen";
+            EXPECT_LT(lit, 0.6) << "the background is not black";
+            EXPECT_GT(DifferentPixels(first, second), 100) << "nothing moves";
+            checkedPicture = true;
+        }
+
+        SetForegroundWindow(window);
+        PumpFor(100);
+        const DWORD sent = GetTickCount();
+        input.send();
+        DWORD exitCode = 1234;
+        const bool ended = saver.WaitForExit(input.ends ? 3000 : 1500, &exitCode);
+        EXPECT_EQ(ended, input.ends);
+        if (ended) {
+            EXPECT_EQ(exitCode, 0u);
+            RecordProperty(std::string("ms_to_end_") + input.name, GetTickCount() - sent);
+            EXPECT_LE(GetTickCount() - sent, 1000u) << "took too long to end";
+        } else {
+            PressKey(); // a key still ends it
+            EXPECT_TRUE(saver.WaitForExit(3000, &exitCode));
+            EXPECT_EQ(exitCode, 0u);
+        }
+    }
+    const DEVMODEA after = CurrentMode();
+    EXPECT_EQ(after.dmPelsWidth, before.dmPelsWidth);
+    EXPECT_EQ(after.dmPelsHeight, before.dmPelsHeight);
+    EXPECT_EQ(after.dmBitsPerPel, before.dmBitsPerPel);
+    EXPECT_EQ(after.dmDisplayFrequency, before.dmDisplayFrequency);
+}
+
+TEST_F(EndToEnd, TestWindowIgnoresInputAndEndsWhenClosed) {
+    SaverProcess saver;
+    ASSERT_TRUE(StartSaver("/t", saver));
+    HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
+    ASSERT_NE(window, nullptr);
+    const RECT client = ClientRectOnScreen(window);
+    EXPECT_EQ(client.left, 50);
+    EXPECT_EQ(client.top, 50);
+    EXPECT_EQ(client.right - client.left, 640);
+    EXPECT_EQ(client.bottom - client.top, 480);
+
+    SetForegroundWindow(window);
+    PumpFor(300);
+    PressKey();
+    SendClick(300, 300);
+    MoveMouse(8);
+    EXPECT_FALSE(saver.WaitForExit(1000)) << "input ended the test window";
+
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); // the caption's close button
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(saver.WaitForExit(3000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(EndToEnd, PreviewDrawsInsideTheParentAndEndsWithIt) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZephirolPreviewParent";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(0, wc.lpszClassName, "Preview parent",
+                                  WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN,
+                                  600, 100, 320, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(parent, nullptr);
+    PumpFor(200);
+
+    SaverProcess saver;
+    ASSERT_TRUE(StartSaver("/p " + std::to_string(reinterpret_cast<UINT_PTR>(parent)), saver));
+    HWND child = nullptr;
+    for (int i = 0; i < 160 && child == nullptr; ++i) {
+        PumpFor(50);
+        child = FindWindowExA(parent, nullptr, kSaverClass, nullptr);
+    }
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), parent);
+    RECT parentClient{}, childRect{};
+    GetClientRect(parent, &parentClient);
+    GetWindowRect(child, &childRect);
+    EXPECT_EQ(childRect.right - childRect.left, parentClient.right);
+    EXPECT_EQ(childRect.bottom - childRect.top, parentClient.bottom);
+    EXPECT_EQ(ClientRectOnScreen(parent).left, childRect.left);
+    EXPECT_EQ(ClientRectOnScreen(parent).top, childRect.top);
+
+    // The saver keeps running inside the pane. (Wine does not show a child window's drawing when
+    // the child belongs to another process, so what reaches the screen is not checked here; the
+    // drawing itself is checked in-process by the host and scene tests.)
+    PumpFor(1000);
+    EXPECT_TRUE(saver.IsRunning());
+    EXPECT_TRUE(IsWindowVisible(child));
+
+    DestroyWindow(parent);
+    DWORD exitCode = 1234;
+    EXPECT_TRUE(saver.WaitForExit(5000, &exitCode)) << "the saver outlived its preview parent";
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST_F(EndToEnd, ModesWithoutAWindowEndAtOnce) {
+    const char* argsList[] = {"/p", "/p 123456", "/a 5678"};
+    for (const char* args : argsList) {
+        SCOPED_TRACE(args);
+        SaverProcess saver;
+        ASSERT_TRUE(StartSaver(args, saver));
+        DWORD exitCode = 1234;
+        ASSERT_TRUE(saver.WaitForExit(kStartMs, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+        EXPECT_EQ(FindWindowA(kSaverClass, nullptr), nullptr);
+    }
+}
+
+// Starts the saver with the argument text and waits for the settings dialog.
+HWND OpenSettings(const char* args, SaverProcess& saver) {
+    if (!StartSaver(args, saver)) {
+        return nullptr;
+    }
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartMs) {
+        HWND dialog = FindWindowA(nullptr, "Zephirol - Settings");
+        if (dialog != nullptr && IsWindowVisible(dialog)) {
+            return dialog;
+        }
+        PumpFor(50);
+    }
+    return nullptr;
+}
+
+TEST_F(EndToEnd, NoArgumentAndSlashCShowTheSettingsDialog) {
+    for (const char* args : {"", "/c"}) {
+        SCOPED_TRACE(args);
+        SaverProcess saver;
+        HWND dialog = OpenSettings(args, saver);
+        ASSERT_NE(dialog, nullptr);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        DWORD exitCode = 1234;
+        ASSERT_TRUE(saver.WaitForExit(kStartMs, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+    }
+}
+
+struct TrackBars {
+    HWND balls = nullptr;
+    HWND speed = nullptr;
+};
+
+BOOL CALLBACK CollectTrackBars(HWND hwnd, LPARAM lParam) {
+    char cls[64] = {};
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpiA(cls, TRACKBAR_CLASSA) == 0) {
+        auto* bars = reinterpret_cast<TrackBars*>(lParam);
+        // The ball-count bar runs from 0 to 50, the speed bar from 1 to 20.
+        if (SendMessageA(hwnd, TBM_GETRANGEMAX, 0, 0) == 50) {
+            bars->balls = hwnd;
+        } else {
+            bars->speed = hwnd;
+        }
+    }
+    return TRUE;
+}
+
+TEST_F(EndToEnd, WhatTheDialogStoresIsWhatTheNextRunShows) {
+    {
+        SaverProcess dialogProcess;
+        HWND dialog = OpenSettings("/c", dialogProcess);
+        ASSERT_NE(dialog, nullptr);
+        TrackBars bars;
+        EnumChildWindows(dialog, CollectTrackBars, reinterpret_cast<LPARAM>(&bars));
+        ASSERT_NE(bars.balls, nullptr);
+        ASSERT_NE(bars.speed, nullptr);
+        // Keys on the focused track bars, as a user would move them.
+        SetForegroundWindow(dialog);
+        SendMessageA(bars.balls, TBM_SETPOS, TRUE, 2);
+        SetFocus(bars.balls);
+        PostMessageA(bars.balls, WM_KEYDOWN, VK_LEFT, 0);
+        PostMessageA(bars.balls, WM_KEYUP, VK_LEFT, 0);
+        PostMessageA(bars.speed, WM_KEYDOWN, VK_END, 0);
+        PostMessageA(bars.speed, WM_KEYUP, VK_END, 0);
+        PumpFor(300);
+        EXPECT_EQ(SendMessageA(bars.balls, TBM_GETPOS, 0, 0), 1);
+        EXPECT_EQ(SendMessageA(bars.speed, TBM_GETPOS, 0, 0), 20);
+        HWND ok = FindWindowExA(dialog, nullptr, "Button", "OK");
+        ASSERT_NE(ok, nullptr);
+        PostMessageA(ok, BM_CLICK, 0, 0);
+        DWORD exitCode = 1234;
+        ASSERT_TRUE(dialogProcess.WaitForExit(kStartMs, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+    }
+    EXPECT_EQ(ReadSetting("Number"), 1u);
+    EXPECT_EQ(ReadSetting("Speed"), 20u);
+
+    SaverProcess saver;
+    ASSERT_TRUE(StartSaver("/t", saver));
+    HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
+    ASSERT_NE(window, nullptr);
+    PumpFor(800);
+    EXPECT_EQ(CountBlobs(CaptureScreen(ClientRectOnScreen(window))), 1);
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(saver.WaitForExit(kStartMs));
+}
+
+TEST_F(EndToEnd, DefaultRunShowsTwentyOneBalls) {
+    WriteSettings(21, 1); // slow, so that few balls overlap in the capture
+    SaverProcess saver;
+    ASSERT_TRUE(StartSaver("/t", saver));
+    HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
+    ASSERT_NE(window, nullptr);
+    PumpFor(300);
+    // Only the bright part of each ball counts, so that neighbours whose dark rims touch stay apart.
+    const int blobs = CountBlobs(CaptureScreen(ClientRectOnScreen(window)), 100, 30);
+    RecordProperty("balls_seen", blobs);
+    EXPECT_GE(blobs, 17);
+    EXPECT_LE(blobs, 21);
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(saver.WaitForExit(kStartMs));
+}
+
+} // namespace
