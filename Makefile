@@ -3,7 +3,7 @@ SHELL := /bin/bash
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-native test-win run dist clean
+.PHONY: all setup configure build test test-native test-win run dist soak clean
 
 all: build
 
@@ -37,6 +37,13 @@ run: setup
 
 dist: build
 	tools/make-dist.sh
+
+# Ten minutes of the full-screen saver with 50 balls at 1920 x 1080 under Wine (not part of `test`).
+SOAK_SECONDS ?= 600
+soak: setup
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverSoak
+	$(XVFB) tools/wine-run.sh build/win64/e2e/SaverSoak.exe $(SOAK_SECONDS) 10 50
 
 clean:
 	rm -rf build dist

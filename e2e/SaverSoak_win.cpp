@@ -1,7 +1,8 @@
 // Soak run of the full-screen saver: starts the .scr with /s, samples for the given number of
 // seconds whether new frames keep coming and whether the process's GDI objects and memory grow,
 // then ends the run with a key press. Prints one line per sample and a summary.
-//   SaverSoak.exe [seconds=600] [interval=10]
+//   SaverSoak.exe [seconds=600] [interval=10] [balls=50]
+// It stores the number of balls in the settings record first (a fixed count, speed 7).
 #include <windows.h>
 
 #include <psapi.h>
@@ -35,6 +36,16 @@ double Seconds(const FILETIME& t) {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const int interval = argc > 2 ? std::atoi(argv[2]) : 10;
+    const DWORD balls = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 50;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Q&X\\Screensavers\\Balls", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        const DWORD speed = 7, random = 0;
+        RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&balls), 4);
+        RegSetValueExA(key, "Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), 4);
+        RegSetValueExA(key, "RndNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&random), 4);
+        RegCloseKey(key);
+    }
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
     SaverProcess saver;
     if (!StartSaver("/s", saver)) {
