@@ -28,6 +28,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 mkdir -p "$shots"
+# A new prefix takes a while to set up; do that before the clock starts.
+"$here/wine-run.sh" --init "$scr"
 echo "run-saver: no display; running $switch for ${seconds}s on a virtual screen"
 # The saver runs in the background of a shell inside xvfb-run; screenshots are taken of the
 # whole virtual screen, then only this prefix's Wine processes are ended.

@@ -3,6 +3,12 @@
 # Used as CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs Windows tests through it.
 # WINEPREFIX may be set by the caller; otherwise the prefix lives next to the program's build tree.
 set -eu
+# "wine-run.sh --init PROGRAM" only prepares the prefix that PROGRAM would use.
+init_only=""
+if [ "${1:-}" = --init ]; then
+    init_only=1
+    shift
+fi
 exe=$1
 shift
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -26,4 +32,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+[ -n "$init_only" ] && exit 0
 exec "$wine" "$exe" "$@"
