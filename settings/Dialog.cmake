@@ -15,3 +15,10 @@ if(WIN32 AND ZEPHIROL_TESTS)
     add_executable(settings_dialog_show WIN32 tests/DialogShow_win.cpp)
     target_link_libraries(settings_dialog_show PRIVATE zephirol_win)
 endif()
+
+# The form on a scaled screen: a Wine prefix of its own, whose DPI the test sets to 144.
+zephirol_add_test(NAME settings_dialog_scaling_tests WINDOWS SOURCES tests/DialogScalingTest_win.cpp)
+if(TARGET settings_dialog_scaling_tests AND CMAKE_CROSSCOMPILING)
+    set_tests_properties(settings_dialog_scaling_tests PROPERTIES
+                         ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi")
+endif()

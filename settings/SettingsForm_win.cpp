@@ -214,9 +214,16 @@ TForm1::TForm1(HWND owner) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterClasses(instance, FormProc, PanelProc);
 
+    HDC screen = GetDC(nullptr);
+    dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi <= 0) {
+        dpi = 96;
+    }
+
     // Fixed single border with only the system menu; the client area has the form's size.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, FORM1_CLIENT_WIDTH, FORM1_CLIENT_HEIGHT};
+    RECT frame{0, 0, Scaled(FORM1_CLIENT_WIDTH), Scaled(FORM1_CLIENT_HEIGHT)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
@@ -224,9 +231,9 @@ TForm1::TForm1(HWND owner) {
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
-    formFont = MakeFont(-11, FW_NORMAL, false);
-    panelFont = MakeFont(-19, FW_BOLD, false);
-    panelHoverFont = MakeFont(-19, FW_BOLD, true);
+    formFont = MakeFont(Scaled(-11), FW_NORMAL, false);
+    panelFont = MakeFont(Scaled(-19), FW_BOLD, false);
+    panelHoverFont = MakeFont(Scaled(-19), FW_BOLD, true);
 
     CreateWindowExA(0, FORM_CLASS, FORM1_CAPTION, style, left, top, width, height, owner, nullptr,
                     instance, this);
@@ -263,14 +270,16 @@ void TForm1::CreateControls() {
         if (row.kind == ckPanel) {
             style |= WS_CLIPCHILDREN;
         }
-        int height = row.height;
+        const int width = Scaled(row.width); // AUTO_SIZE (0) stays 0
+        int height = Scaled(row.height);
         if (row.kind == ckComboBox) {
-            height += COMBO_DROP_DOWN_ITEMS * 13 + 2; // the create height includes the open list
+            // The create height includes the open list.
+            height += Scaled(COMBO_DROP_DOWN_ITEMS * 13 + 2);
         }
         HWND control = CreateWindowExA(
-            0, ClassOf(row.kind), row.caption, style, row.left, row.top, row.width, height, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row, index))), instance,
-            nullptr);
+            0, ClassOf(row.kind), row.caption, style, Scaled(row.left), Scaled(row.top), width,
+            height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row, index))),
+            instance, nullptr);
         this->*row.control = control;
         HFONT font = row.font == fkPanel ? panelFont : formFont;
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -301,15 +310,16 @@ void TForm1::CreateControls() {
             GetWindowRect(control, &rc);
             const LRESULT item =
                 SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            const int extra = row.height - (rc.bottom - rc.top);
+            const int extra = Scaled(row.height) - (rc.bottom - rc.top);
             if (item > 0 && extra != 0) {
                 SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + extra);
             }
             // The open list shows COMBO_DROP_DOWN_ITEMS items of the list's own item height.
             const LRESULT listItem = SendMessageA(control, CB_GETITEMHEIGHT, 0, 0);
             if (listItem > 0) {
-                SetWindowPos(control, nullptr, 0, 0, row.width,
-                             row.height + COMBO_DROP_DOWN_ITEMS * static_cast<int>(listItem) + 2,
+                SetWindowPos(control, nullptr, 0, 0, Scaled(row.width),
+                             Scaled(row.height) +
+                                 COMBO_DROP_DOWN_ITEMS * static_cast<int>(listItem) + 2,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
             SetWindowTextA(control, NO_MODE_SELECTED_TEXT);

@@ -118,6 +118,10 @@ private:
     std::vector<HWND> TabSequence() const;
     void OpenWebSite();
 
+    // Screen dots per inch: the form is described at 96 and drawn at this, so that it keeps its
+    // size on a scaled screen (the program declares itself DPI-aware).
+    int dpi = 96;
+    int Scaled(int pixels) const { return MulDiv(pixels, dpi, 96); }
     HFONT formFont = nullptr;       // MS Sans Serif, height -11
     HFONT panelFont = nullptr;      // the link panel's: height -19, bold
     HFONT panelHoverFont = nullptr; // the same, underlined (Label6 under the pointer)
