@@ -22,15 +22,6 @@ constexpr double ENERGY_TOLERANCE = 1e-11;
 // use a few capped steps; a stopped world uses them all.
 constexpr int STOPPED_STEPS = 20;
 
-ABall Ball(AVector position, AVector velocity, double radius = 10.0, double mass = 1.0) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.radius = radius;
-    b.mass = mass;
-    return b;
-}
-
 // Watches a running world: NaN, escapes, energy drift and standstills, each reported once with
 // the name of the scene.
 class Watch {

@@ -3,17 +3,9 @@
 #include <cmath>
 
 #include "world/BallEnvironment.h"
+#include "world/tests/RandomScene.h"
 
 namespace {
-
-ABall Ball(AVector position, AVector velocity, double radius = 10.0, double mass = 1.0) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.radius = radius;
-    b.mass = mass;
-    return b;
-}
 
 void SetBox(ABallEnvironment& world, double w = 640.0, double h = 480.0) {
     world.boxMin = AVector(0, 0, 0);
