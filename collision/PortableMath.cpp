@@ -85,15 +85,9 @@ constexpr double PIO2_LO = 6.1232339957367660e-17; // pi/2 - PIO2_HI
 constexpr double PI_HI = 3.1415926535897931e+00;
 constexpr double PI_LO = 1.2246467991473532e-16;
 
-} // namespace
-
-double PortableSin(double x) {
-    if (!std::isfinite(x)) {
-        return x - x; // NaN
-    }
-    int n = 0;
-    const double r = Reduce(x, n);
-    switch (n) {
+// sin(r + quadrant * pi/2) for a reduced r; cosine is the sine one quadrant on.
+double SinInQuadrant(double r, int quadrant) {
+    switch (quadrant & 3) {
     case 0:
         return SinKernel(r);
     case 1:
@@ -105,22 +99,24 @@ double PortableSin(double x) {
     }
 }
 
+} // namespace
+
+double PortableSin(double x) {
+    if (!std::isfinite(x)) {
+        return x - x; // NaN
+    }
+    int n = 0;
+    const double r = Reduce(x, n);
+    return SinInQuadrant(r, n);
+}
+
 double PortableCos(double x) {
     if (!std::isfinite(x)) {
         return x - x; // NaN
     }
     int n = 0;
     const double r = Reduce(x, n);
-    switch (n) {
-    case 0:
-        return CosKernel(r);
-    case 1:
-        return -SinKernel(r);
-    case 2:
-        return -CosKernel(r);
-    default:
-        return SinKernel(r);
-    }
+    return SinInQuadrant(r, n + 1);
 }
 
 double PortableAcos(double x) {
