@@ -17,6 +17,8 @@ regq() { "$wine" reg query "$@" 2>/dev/null | tr -d '\r'; }
 
 "$here/build-installer.sh" "$scr" "$scr" "$work/ZephirolSetup.exe" amd64 || { echo "FAILED: makensis"; exit 1; }
 "$wine" wineboot -i >/dev/null 2>&1
+# Unmanaged windows: without a window manager Wine waits about 2 s for one at every hide or destroy.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 sys="$WINEPREFIX/drive_c/windows/system32"
 inst="$WINEPREFIX/drive_c/Program Files/Zephirol"
 "$wine" reg add "HKCU\\Control Panel\\Desktop" /v SCRNSAVE.EXE /t REG_SZ /d "C:\\windows\\system32\\other.scr" /f >/dev/null 2>&1

@@ -28,6 +28,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             "$wine" wineboot -i >/dev/null 2>&1 || true
+            # Unmanaged windows: without a window manager (Xvfb) Wine otherwise waits about 2 s
+            # for one every time a top-level window is hidden or destroyed.
+            "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+                >/dev/null 2>&1 || true
             /usr/lib/wine/wineserver -w || true
         fi
     ) 9>"$WINEPREFIX.lock"
