@@ -1,18 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "world/BallEnvironment.h"
+#include "world/tests/TestBall.h"
 
 namespace {
-
-ABall Ball(AVector position, AVector velocity, double radius = 10.0,
-           double nextWallTime = NO_COLLISION) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.radius = radius;
-    b.nextWallTime = nextWallTime;
-    return b;
-}
 
 struct ContactCase {
     const char* name;
@@ -76,8 +67,8 @@ TEST(ContactPrediction, WallContactAtOrBeforeTheTouchWins) {
     };
     for (const BuildCase& c : cases) {
         ABallEnvironment world;
-        world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, c.firstNextWall));
-        world.AddBall(Ball({30, 0, 0}, {0, 0, 0}, 10.0, c.secondNextWall));
+        world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 1.0, c.firstNextWall));
+        world.AddBall(Ball({30, 0, 0}, {0, 0, 0}, 10.0, 1.0, c.secondNextWall));
         const double t = world.BuildCollidingGroups();
         EXPECT_EQ(t, c.grouped ? 2.0 : NO_COLLISION) << c.name;
         EXPECT_EQ(world.collidingGroups.size(), c.grouped ? 1u : 0u) << c.name;
@@ -91,8 +82,8 @@ TEST(ContactPrediction, WallContactAtOrBeforeTheTouchWins) {
 
 TEST(ContactPrediction, TouchingPairWithBallOnWallPlaneIsNoGroup) {
     ABallEnvironment world;
-    world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 0.0));
-    world.AddBall(Ball({20, 0, 0}, {0, 0, 0}, 10.0, 50.0));
+    world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 1.0, 0.0));
+    world.AddBall(Ball({20, 0, 0}, {0, 0, 0}, 10.0, 1.0, 50.0));
     EXPECT_EQ(world.BuildCollidingGroups(), NO_COLLISION);
     // Off the plane the same touching pair gives a group at time 0.
     world.balls[0].nextWallTime = 1.0;

@@ -17,16 +17,6 @@ struct ARandomSceneParams {
     double restingShare = 0.2; // share of balls that start at rest
 };
 
-// A ball of the world's tests: position, velocity, radius and mass; everything else default.
-inline ABall Ball(AVector position, AVector velocity, double radius = 10.0, double mass = 1.0) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.radius = radius;
-    b.mass = mass;
-    return b;
-}
-
 // Uniform double in [0, 1) from one generator output.
 double UnitRandom(std::mt19937& rng);
 

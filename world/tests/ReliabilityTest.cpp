@@ -10,6 +10,7 @@
 
 #include "world/BallEnvironment.h"
 #include "world/tests/RandomScene.h"
+#include "world/tests/TestBall.h"
 
 namespace {
 
