@@ -16,7 +16,7 @@ namespace {
 // to 2R · 4ε·M, plus about 2ε·R² from evaluating c: under 8 units. Fresh contacts in struck racks,
 // rows and meetings measured up to 3.
 // Resting: a pair can also lie touching for many steps while the leftovers of an exchange of
-// velocities (about ε times the speed that passed through) move its balls by whole ulps, at most
+// velocities (a few ε times the speed that passed through) move its balls by whole ulps, at most
 // one per coordinate and advance, a few units each time. Rows and racks struck again after resting
 // drifted by up to 1207 units over 6000 steps.
 // 4096 units cover both with room. The overlap they allow, 2048ε·(R + M), is about 2e-9 px on a
