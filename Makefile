@@ -29,7 +29,7 @@ test-win:
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.
 test-release: build
-	tools/test-dist.sh
+	JOBS=$(JOBS) tools/test-dist.sh
 	$(XVFB) tools/test-signing.sh
 
 test: build
