@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "resources/Version.h"
 #include "settings/ProductWebSite.h"
 #include "settings/RunConfiguration_win.h"
 #include "settings/SettingsStore_win.h"
@@ -101,7 +102,7 @@ const ControlDescription FORM1[] = {
     {&F::Button2,      ckButton,   nullptr,        312, 160, 75,        25,        "Cancel",             fkForm,      BS_PUSHBUTTON | WS_TABSTOP,             CANCEL_BUTTON,
      {&F::Button2Click}},
     {&F::Button4,      ckButton,   nullptr,        312, 200, 75,        25,        "Balls...",           fkForm,      BS_PUSHBUTTON | WS_TABSTOP,             HIDDEN, {}},
-    {&F::Label9,       ckLabel,    nullptr,          8, 360, AUTO_SIZE, AUTO_SIZE, "Ver.1.0.1",          fkForm,      0,                                      NONE, {}},
+    {&F::Label9,       ckLabel,    nullptr,          8, 360, AUTO_SIZE, AUTO_SIZE, "Ver." ZEPHIROL_VERSION_STRING, fkForm,      0,                                      NONE, {}},
 };
 // clang-format on
 
