@@ -7,6 +7,17 @@
 # the program after --gtest_color=no. The program reads its layout from ZEPHIROL_MONITORS.
 # Only the x86_64 cross build runs these (Wine is 64-bit only here). Each run starts an Xvfb of its
 # own, so no display lock is needed; the runs share one Wine prefix and take turns on it.
+# The layouts that every test of the monitors runs under: side by side; secondaries left of and above
+# the primary (negative coordinates); a portrait primary; three heights with gaps; an L; mirrored
+# heads.
+set(ZEPHIROL_MONITOR_LAYOUTS
+    side_by_side=1920x1080+0+0,1280x1024+1920+0
+    left_and_above=1920x1080+1280+768,1280x1024+0+768,1024x768+1600+0
+    portrait=1080x1920+0+0,1920x1080+1080+420
+    three_with_gaps=1920x1080+1400+100,1280x1024+0+0,1600x900+3420+300
+    l_shape=1920x1080+0+1080,1920x1080+0+0,1920x1080+1920+1080
+    mirrored=1920x1080+0+0,1920x1080+0+0,1280x1024+1920+0)
+
 function(zephirol_add_monitors_test)
     if(NOT ZEPHIROL_TESTS OR NOT WIN32)
         return()

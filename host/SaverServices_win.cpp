@@ -41,7 +41,49 @@ std::optional<DEVMODEA> CurrentDisplayMode() {
     return current;
 }
 
+// Every monitor the platform reports, in its order.
+std::vector<AMonitor> PlatformMonitors() {
+    std::vector<AMonitor> monitors;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM found) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoA(monitor, &info)) {
+                const RECT& r = info.rcMonitor;
+                reinterpret_cast<std::vector<AMonitor>*>(found)->push_back(
+                    {{r.left, r.top, r.right, r.bottom},
+                     (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
 } // namespace
+
+void AScrSaver::TakeMonitorLayout() {
+    monitorLayout = PlanMonitorLayout(PlatformMonitors());
+    if (monitorLayout.IsEmpty()) {
+        // No monitor listed: the primary screen as the system metrics give it.
+        const AScreenRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN)};
+        monitorLayout = PlanMonitorLayout({{screen, true}});
+    }
+    if (!monitorLayout.IsEmpty()) {
+        // The size that is really on the screen, not the stored one.
+        width = monitorLayout.scenes.front().width;
+        height = monitorLayout.scenes.front().height;
+    }
+}
+
+std::vector<ASceneArea> AScrSaver::SceneAreas() const {
+    if (mode == rmFullScreen && !monitorLayout.IsEmpty()) {
+        return monitorLayout.scenes;
+    }
+    return {{width, height, 0, 0}};
+}
 
 void AScrSaver::ChooseScreenSize() {
     switch (mode) {

@@ -49,6 +49,7 @@ int AScrSaver::Run() {
     ChooseScreenSize();
     if (mode == rmFullScreen) {
         SwitchDisplayMode();
+        TakeMonitorLayout();
     }
     if (CreateSaverWindow() != 0) {
         // Leave the machine as it was: a failed start must not keep the display mode, the
@@ -112,10 +113,14 @@ int AScrSaver::CreateSaverWindow() {
                                hInstance, this);
         break;
     }
-    case rmFullScreen:
-        hWnd = CreateWindowExA(0, SAVER_WINDOW_CLASS, caption, FULL_SCREEN_STYLE, 0, 0, width,
-                               height, nullptr, nullptr, hInstance, this);
+    case rmFullScreen: {
+        // Every monitor, which is the wanted size at the corner while no layout was taken.
+        const AScreenRect all =
+            monitorLayout.IsEmpty() ? AScreenRect{0, 0, width, height} : monitorLayout.window;
+        hWnd = CreateWindowExA(0, SAVER_WINDOW_CLASS, caption, FULL_SCREEN_STYLE, all.left, all.top,
+                               all.Width(), all.Height(), nullptr, nullptr, hInstance, this);
         break;
+    }
     case rmTestWindow: {
         RECT rect{TEST_WINDOW_ORIGIN, TEST_WINDOW_ORIGIN, TEST_WINDOW_ORIGIN + width,
                   TEST_WINDOW_ORIGIN + height};

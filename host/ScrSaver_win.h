@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "host/MonitorLayout.h"
 #include "host/RunMode.h"
 
 // The platform's password check of the Windows 95/98/Me family ("VerifyScreenSavePwd").
@@ -43,6 +45,13 @@ public:
     void SwitchDisplayMode();   // saves the current mode in savedMode, sets the first acceptable
     void RestoreDisplayMode();  // puts savedMode back; nothing when it could not be read
     void FreePasswordLibrary(); // frees passwordLibrary; verifyPassword goes with it
+    // Full screen, after the display-mode step: the monitors as they really are, in physical
+    // pixels. The window covers them all; the primary's size becomes width x height.
+    void TakeMonitorLayout();
+
+    // Where the scenes lie in the window's client area: in full screen one per monitor, the
+    // primary's first; in the other modes one of width x height at the corner.
+    std::vector<ASceneArea> SceneAreas() const;
 
     DEVMODEA savedMode{};
     HINSTANCE hInstance;
@@ -70,6 +79,9 @@ public:
     // restores only then), and the window is being destroyed by someone else than Close.
     bool savedModeValid = false;
     bool windowDestroyed = false;
+
+    // Full screen: the window's rectangle and the monitors' scenes (TakeMonitorLayout).
+    AMonitorLayout monitorLayout;
 
     // The display is off (console display state): the loop calls neither Update nor Draw and
     // waits for messages only. Dimmed counts as on.

@@ -9,9 +9,24 @@
 
 namespace {
 
-// The standard library's generator, seeded with the time in whole seconds.
-void SeedWithTime() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+// The standard library's generator, seeded with the time in whole seconds (plus an offset).
+void SeedWithTime(unsigned offset = 0) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)) + offset);
+}
+
+// The world box of a scene: (0, 0, 0) to (width, height, 0). Assignment writes x, y and z; the
+// box's w stays 0.
+void SetBox(ABallEnvironment& world, int width, int height) {
+    world.boxMin = AVector(0.0, 0.0, 0.0);
+    world.boxMax = AVector(width, height, 0.0);
+}
+
+void DeleteSprites(const ABallEnvironment& world) {
+    for (const ABall& ball : world.balls) {
+        if (ball.sprite != nullptr) {
+            DeleteObject(static_cast<HBITMAP>(ball.sprite));
+        }
+    }
 }
 
 int StandardRandom() {
@@ -24,12 +39,15 @@ ABallsScrSaver::ABallsScrSaver(HINSTANCE instance, HWND parent, RunMode runMode)
     : AScrSaver(instance, parent, runMode), environment(std::make_unique<ABallEnvironment>()) {}
 
 ABallsScrSaver::~ABallsScrSaver() {
-    for (const ABall& ball : environment->balls) {
-        if (ball.sprite != nullptr) {
-            DeleteObject(static_cast<HBITMAP>(ball.sprite));
+    DeleteSprites(*environment);
+    environment.reset();
+    for (AMonitorScene& scene : otherScenes) {
+        DeleteSprites(*scene.environment);
+        scene.environment.reset();
+        if (scene.backBuffer != nullptr) {
+            DeleteObject(scene.backBuffer);
         }
     }
-    environment.reset();
     for (HBITMAP picture : {bluePicture, orangePicture, greenPicture, redPicture}) {
         if (picture != nullptr) {
             DeleteObject(picture);
@@ -47,10 +65,9 @@ int ABallsScrSaver::Initialize() {
     speed = settings.speed;
 
     CreateBitmaps();
-    // Assignment writes x, y and z; the box's w stays 0.
-    environment->boxMin = AVector(0.0, 0.0, 0.0);
-    environment->boxMax = AVector(width, height, 0.0);
+    SetBox(*environment, width, height);
     BuildScene();
+    BuildOtherScenes();
     return 0;
 }
 
@@ -76,9 +93,29 @@ HBITMAP ABallsScrSaver::PictureOfClass(int sizeClass) const {
 }
 
 void ABallsScrSaver::BuildScene() {
-    SeedWithTime();
+    BuildSceneOf(*environment, width, height, 0);
+}
+
+void ABallsScrSaver::BuildOtherScenes() {
+    const std::vector<ASceneArea> areas = SceneAreas();
+    primaryArea = areas.front();
+    for (size_t i = 1; i < areas.size(); ++i) {
+        AMonitorScene scene;
+        scene.area = areas[i];
+        scene.backBuffer = CreateCompatibleBitmap(hDC, scene.area.width, scene.area.height);
+        scene.environment = std::make_unique<ABallEnvironment>();
+        SetBox(*scene.environment, scene.area.width, scene.area.height);
+        BuildSceneOf(*scene.environment, scene.area.width, scene.area.height,
+                     static_cast<unsigned>(i));
+        otherScenes.push_back(std::move(scene));
+    }
+}
+
+void ABallsScrSaver::BuildSceneOf(ABallEnvironment& world, int sceneWidth, int sceneHeight,
+                                  unsigned seedOffset) {
+    SeedWithTime(seedOffset);
     ABall ball; // the working ball, reused for every ball
-    ASceneLayout layout(width, height, ballCount, StandardRandom);
+    ASceneLayout layout(sceneWidth, sceneHeight, ballCount, StandardRandom);
     {
         ASpriteMaker maker(hDC);
         for (int i = 0; i < ballCount; ++i) {
@@ -86,15 +123,15 @@ void ABallsScrSaver::BuildScene() {
             HBITMAP sprite = maker.MakeSprite(PictureOfClass(sizeClass.number), ball.diameter);
             ball.sprite = sprite;
             if (layout.PlaceBall(ball)) {
-                environment->AddBall(ball);
+                world.AddBall(ball);
             } else if (sprite != nullptr) {
                 // No room for this ball anywhere inside: it is left out.
                 DeleteObject(sprite);
             }
         }
-        SeedWithTime();
-        GiveOpeningShot(environment->balls, height, StandardRandom);
-        environment->ComputeAllWallTimes();
+        SeedWithTime(seedOffset);
+        GiveOpeningShot(world.balls, sceneHeight, StandardRandom);
+        world.ComputeAllWallTimes();
     } // the two memory contexts go here
 }
 
@@ -104,11 +141,18 @@ double ABallsScrSaver::StepLength(int speed) {
 
 int ABallsScrSaver::Update() {
     environment->Step(StepLength(speed));
+    for (AMonitorScene& scene : otherScenes) {
+        scene.environment->Step(StepLength(speed));
+    }
     return 0;
 }
 
 int ABallsScrSaver::Draw() {
-    DrawFrame(hDC, backBuffer, width, height, environment->balls);
+    DrawFrame(hDC, backBuffer, width, height, environment->balls, primaryArea.x, primaryArea.y);
+    for (const AMonitorScene& scene : otherScenes) {
+        DrawFrame(hDC, scene.backBuffer, scene.area.width, scene.area.height,
+                  scene.environment->balls, scene.area.x, scene.area.y);
+    }
     return 0;
 }
 

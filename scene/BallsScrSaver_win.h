@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "host/ScrSaver_win.h"
 #include "world/BallEnvironment.h"
@@ -16,6 +17,19 @@ constexpr int ORANGE_PICTURE_ID = 101;
 constexpr int BLUE_PICTURE_ID = 102;
 constexpr int GREEN_PICTURE_ID = 103;
 constexpr int RED_PICTURE_ID = 104;
+
+// The scene of a further monitor in a full-screen run over several monitors: a world of its own,
+// as large as the monitor, and its back buffer, drawn at the monitor's place in the window.
+struct AMonitorScene {
+    ASceneArea area;
+    std::unique_ptr<ABallEnvironment> environment;
+
+    // Where the primary's scene (environment, backBuffer, width x height) lies in the window, and
+    // the other monitors' scenes.
+    ASceneArea primaryArea;
+    std::vector<AMonitorScene> otherScenes;
+    HBITMAP backBuffer = nullptr;
+};
 
 class ABallsScrSaver : public AScrSaver {
 public:
@@ -33,6 +47,12 @@ public:
     void CreateBitmaps();
     // Sizes, pictures and places every ball, gives the opening shot and the first wall times.
     void BuildScene();
+    // The same for a world of the given size; the generator is seeded with the time plus
+    // seedOffset (0 for the primary's scene), so that monitors of one size differ.
+    void BuildSceneOf(ABallEnvironment& world, int sceneWidth, int sceneHeight,
+                      unsigned seedOffset);
+    // Full screen over several monitors: a scene for every monitor but the primary.
+    void BuildOtherScenes();
 
     // World time per Update at the given speed setting.
     static double StepLength(int speed);
@@ -44,6 +64,11 @@ public:
     HBITMAP greenPicture = nullptr;
     HBITMAP redPicture = nullptr;
     std::unique_ptr<ABallEnvironment> environment;
+
+    // Where the primary's scene (environment, backBuffer, width x height) lies in the window, and
+    // the other monitors' scenes.
+    ASceneArea primaryArea;
+    std::vector<AMonitorScene> otherScenes;
 
 private:
     HBITMAP PictureOfClass(int sizeClass) const;

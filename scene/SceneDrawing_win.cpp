@@ -48,7 +48,7 @@ HBITMAP ASpriteMaker::MakeSprite(HBITMAP picture, double diameter) {
 }
 
 void DrawFrame(HDC target, HBITMAP backBuffer, int width, int height,
-               const std::vector<ABall>& balls) {
+               const std::vector<ABall>& balls, int targetX, int targetY) {
     HDC spriteDC = CreateCompatibleDC(target);
     HDC bufferDC = CreateCompatibleDC(target);
     HGDIOBJ bufferOriginal = SelectObject(bufferDC, backBuffer);
@@ -71,7 +71,7 @@ void DrawFrame(HDC target, HBITMAP backBuffer, int width, int height,
         BitBlt(bufferDC, x, y, side, side, spriteDC, 0, 0, SRCINVERT);
     }
 
-    BitBlt(target, 0, 0, width, height, bufferDC, 0, 0, SRCCOPY);
+    BitBlt(target, targetX, targetY, width, height, bufferDC, 0, 0, SRCCOPY);
 
     if (spriteOriginal != nullptr) {
         SelectObject(spriteDC, spriteOriginal);

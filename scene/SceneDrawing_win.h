@@ -36,7 +36,9 @@ private:
 };
 
 // One frame: fills the back buffer black, lays every ball's sprite on it with exclusive-or at
-// its truncated top-left corner, and copies the buffer to the target in one transfer. The two
-// memory contexts live for this call only; no bitmap is made.
+// its truncated top-left corner, and copies the buffer to the target in one transfer, with its
+// top-left corner at (targetX, targetY) of the target. The buffer's edges clip every sprite, so
+// nothing is drawn outside that rectangle. The two memory contexts live for this call only; no
+// bitmap is made.
 void DrawFrame(HDC target, HBITMAP backBuffer, int width, int height,
-               const std::vector<ABall>& balls);
+               const std::vector<ABall>& balls, int targetX = 0, int targetY = 0);

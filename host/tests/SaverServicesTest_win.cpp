@@ -99,9 +99,13 @@ TEST_F(SaverServicesTest, ChooseScreenSizeInTheOtherModes) {
 TEST_F(SaverServicesTest, NegativeStoredValueLeavesTheDisplayAlone) {
     StoreDisplayValues({{"Width", 0xFFFFFFFF}, {"Height", 1}, {"Freq", 1}, {"CDepth", 1}});
     RecordingSaver& s = Make(rmFullScreen);
+    s.ChooseScreenSize();
+    EXPECT_EQ(s.width, -1); // wanted: compared unsigned, no mode is that wide
     ASSERT_EQ(s.Run(), 0);
-    EXPECT_EQ(s.width, -1);
     EXPECT_TRUE(s.savedModeValid); // read, so Close puts it back
+    // The run draws at the size that is really on the screen, not the damaged record's.
+    EXPECT_EQ(s.width, static_cast<int>(modeBefore.dmPelsWidth));
+    EXPECT_EQ(s.height, static_cast<int>(modeBefore.dmPelsHeight));
     const DEVMODEA now = CurrentMode();
     EXPECT_EQ(now.dmPelsWidth, modeBefore.dmPelsWidth);
     EXPECT_EQ(now.dmBitsPerPel, modeBefore.dmBitsPerPel);
