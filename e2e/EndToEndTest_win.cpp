@@ -26,8 +26,8 @@ DEVMODEA CurrentMode() {
 
 void WriteSettings(int number, int speed) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const DWORD values[] = {static_cast<DWORD>(number), static_cast<DWORD>(speed), 0};
     const char* names[] = {"Number", "Speed", "RndNum"};
@@ -70,16 +70,24 @@ struct EndingInput {
     bool ends;
 };
 
-void PressKey() { SendKey(VK_SPACE); }
-void ClickMouse() { SendClick(400, 300); }
+void PressKey() {
+    SendKey(VK_SPACE);
+}
+void ClickMouse() {
+    SendClick(400, 300);
+}
 void MoveMouse(int moves) {
     for (int i = 0; i < moves; ++i) {
         SendMouseMoveTo(200 + 37 * i, 150 + 23 * i);
         PumpFor(60);
     }
 }
-void MoveSixTimes() { MoveMouse(6); }
-void MoveFourTimes() { MoveMouse(4); }
+void MoveSixTimes() {
+    MoveMouse(6);
+}
+void MoveFourTimes() {
+    MoveMouse(4);
+}
 
 TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
     const EndingInput inputs[] = {
@@ -180,8 +188,8 @@ TEST_F(EndToEnd, PreviewDrawsInsideTheParentAndEndsWithIt) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClassA(&wc);
     HWND parent = CreateWindowExA(0, wc.lpszClassName, "Preview parent",
-                                  WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN,
-                                  600, 100, 320, 260, nullptr, nullptr, wc.hInstance, nullptr);
+                                  WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 600, 100, 320, 260,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
     PumpFor(200);
 
@@ -324,7 +332,8 @@ TEST_F(EndToEnd, DefaultRunShowsTwentyOneBalls) {
     HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
     ASSERT_NE(window, nullptr);
     PumpFor(300);
-    // Only the bright part of each ball counts, so that neighbours whose dark rims touch stay apart.
+    // Only the bright part of each ball counts, so that neighbours whose dark rims touch stay
+    // apart.
     const int blobs = CountBlobs(CaptureScreen(ClientRectOnScreen(window)), 100, 30);
     RecordProperty("balls_seen", blobs);
     EXPECT_GE(blobs, 17);

@@ -62,15 +62,17 @@ int main(int argc, char** argv) {
     std::vector<Sample> samples;
     Capture previous = CaptureScreen(probe);
     const DWORD start = GetTickCount();
-    std::printf("%8s %12s %12s %6s %6s %10s\n", "seconds", "workingSet", "pagefile", "gdi",
-                "user", "changedPx");
+    std::printf("%8s %12s %12s %6s %6s %10s\n", "seconds", "workingSet", "pagefile", "gdi", "user",
+                "changedPx");
     while (saver.IsRunning()) {
         PumpFor(static_cast<DWORD>(interval) * 1000);
         PROCESS_MEMORY_COUNTERS memory{};
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(saver.info.hProcess, &memory, sizeof memory);
         Capture now = CaptureScreen(probe);
-        Sample s{GetTickCount() - start, memory.WorkingSetSize, memory.PagefileUsage,
+        Sample s{GetTickCount() - start,
+                 memory.WorkingSetSize,
+                 memory.PagefileUsage,
                  GetGuiResources(saver.info.hProcess, GR_GDIOBJECTS),
                  GetGuiResources(saver.info.hProcess, GR_USEROBJECTS),
                  DifferentPixels(previous, now)};
@@ -106,8 +108,8 @@ int main(int argc, char** argv) {
     std::printf("GDI objects: first %lu, last %lu (GetGuiResources returns 0 where the platform "
                 "does not count them)\n",
                 first.gdiObjects, last.gdiObjects);
-    std::printf("process CPU time %.1f s over %.1f s (the frame loop polls at idle priority)\n", cpu,
-                last.ms / 1000.0);
+    std::printf("process CPU time %.1f s over %.1f s (the frame loop polls at idle priority)\n",
+                cpu, last.ms / 1000.0);
     std::printf("ended on a key: %s, exit code %lu\n", ended ? "yes" : "NO", exitCode);
     return alive && ended && exitCode == 0 && frozen == 0 ? 0 : 1;
 }

@@ -87,7 +87,8 @@ bool StartSaver(const std::string& args, SaverProcess& process) {
     return process.started;
 }
 
-HWND WaitForWindow(const SaverProcess& process, const char* className, const char* title, DWORD ms) {
+HWND WaitForWindow(const SaverProcess& process, const char* className, const char* title,
+                   DWORD ms) {
     const DWORD start = GetTickCount();
     do {
         FindData data{process.info.dwProcessId, className, title, nullptr};
@@ -208,15 +209,18 @@ void SendKey(WORD vk) {
 }
 
 void SendMouseMoveTo(int x, int y) {
-    // Absolute coordinates run from 0 to 65535 across the screen; round up so that the platform's
-    // mapping back to pixels lands on exactly (x, y) and one call makes one move.
-    const int w = GetSystemMetrics(SM_CXSCREEN);
-    const int h = GetSystemMetrics(SM_CYSCREEN);
+    // Absolute coordinates run from 0 to 65535 across the virtual screen (every monitor); round up
+    // so that the platform's mapping back to pixels lands on exactly (x, y) and one call makes one
+    // move.
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     INPUT in{};
     in.type = INPUT_MOUSE;
-    in.mi.dx = (x * 65536 + w - 1) / w;
-    in.mi.dy = (y * 65536 + h - 1) / h;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dx = ((x - left) * 65536 + w - 1) / w;
+    in.mi.dy = ((y - top) * 65536 + h - 1) / h;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
     SendInput(1, &in, sizeof(INPUT));
 }
 
