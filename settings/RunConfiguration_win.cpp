@@ -47,7 +47,9 @@ void TApplication::SetTitle(const std::string& text) {
 }
 
 void TApplication::CreateForm() {
-    mainForm = new TForm1(handle);
+    // The window from the command line owns the form, so that the two come to the front together
+    // (a control panel whose dialog fell behind it would only beep); otherwise the application.
+    mainForm = new TForm1(tag != nullptr ? tag : handle);
     mainForm->isMainForm = true;
 }
 

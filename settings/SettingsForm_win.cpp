@@ -20,15 +20,6 @@ std::optional<ADisplayMode> ReadCurrentMode();
 DriverModeReader dialogReadDriverMode = ReadDriverMode;
 CurrentModeReader dialogReadCurrentMode = ReadCurrentMode;
 
-namespace {
-
-constexpr const char* FORM_CLASS = "TForm1";
-constexpr const char* PANEL_CLASS = "ZephirolPanel";
-constexpr COLORREF MAROON = RGB(128, 0, 0);
-constexpr int AUTO_SIZE = 0; // a label without a size takes the size of its caption
-constexpr int FIRST_CONTROL_ID = 100;
-constexpr int COMBO_DROP_DOWN_ITEMS = 8; // items shown by the opened list of cbModes
-
 enum ControlKind { ckPanel, ckLabel, ckGroupBox, ckTrackBar, ckCheckBox, ckComboBox, ckButton };
 enum FontKind {
     fkForm,      // the form's font
@@ -64,6 +55,15 @@ struct ControlDescription {
     int minimum = 0; // track bars: range
     int maximum = 0;
 };
+
+namespace {
+
+constexpr const char* FORM_CLASS = "TForm1";
+constexpr const char* PANEL_CLASS = "ZephirolPanel";
+constexpr COLORREF MAROON = RGB(128, 0, 0);
+constexpr int AUTO_SIZE = 0; // a label without a size takes the size of its caption
+constexpr int FIRST_CONTROL_ID = 100;
+constexpr int COMBO_DROP_DOWN_ITEMS = 8; // items shown by the opened list of cbModes
 
 // The form description, in creation order: a later control lies above an earlier one
 // (cbRandom above GroupBox1's top edge). Handlers: {OnClick, OnChange, OnMouseEnter,
@@ -138,6 +138,20 @@ int ControlId(const ControlDescription& row, int index) {
         return IDCANCEL;
     }
     return FIRST_CONTROL_ID + index;
+}
+
+DWORD StyleOf(const ControlDescription& row) {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | row.style;
+    if (!(row.flags & HIDDEN)) {
+        style |= WS_VISIBLE;
+    }
+    if (row.kind == ckGroupBox) {
+        style |= BS_GROUPBOX | WS_CLIPCHILDREN;
+    }
+    if (row.kind == ckPanel) {
+        style |= WS_CLIPCHILDREN;
+    }
+    return style;
 }
 
 const ControlDescription* FindRow(const TForm1& form, HWND control) {
@@ -231,10 +245,7 @@ TForm1::TForm1(HWND owner) {
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
-    formFont = MakeFont(Scaled(-11), FW_NORMAL, false);
-    panelFont = MakeFont(Scaled(-19), FW_BOLD, false);
-    panelHoverFont = MakeFont(Scaled(-19), FW_BOLD, true);
-
+    MakeFonts();
     CreateWindowExA(0, FORM_CLASS, FORM1_CAPTION, style, left, top, width, height, owner, nullptr,
                     instance, this);
     if (Handle == nullptr) {
@@ -250,9 +261,26 @@ TForm1::~TForm1() {
     if (Handle != nullptr) {
         DestroyWindow(Handle);
     }
+    DeleteFonts();
+}
+
+void TForm1::MakeFonts() {
+    formFont = MakeFont(Scaled(-11), FW_NORMAL, false);
+    panelFont = MakeFont(Scaled(-19), FW_BOLD, false);
+    panelHoverFont = MakeFont(Scaled(-19), FW_BOLD, true);
+}
+
+void TForm1::DeleteFonts() {
     DeleteObject(formFont);
     DeleteObject(panelFont);
     DeleteObject(panelHoverFont);
+}
+
+HFONT TForm1::FontOf(const ControlDescription& row) const {
+    if (row.font != fkPanel) {
+        return formFont; // fkLinkSmall is the form's font in maroon
+    }
+    return (row.control == &TForm1::Label6 && label6Hovered) ? panelHoverFont : panelFont;
 }
 
 void TForm1::CreateControls() {
@@ -260,90 +288,106 @@ void TForm1::CreateControls() {
     int index = 0;
     for (const ControlDescription& row : FORM1) {
         HWND parent = row.parent ? this->*row.parent : Handle;
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | row.style;
-        if (!(row.flags & HIDDEN)) {
-            style |= WS_VISIBLE;
-        }
-        if (row.kind == ckGroupBox) {
-            style |= BS_GROUPBOX | WS_CLIPCHILDREN;
-        }
-        if (row.kind == ckPanel) {
-            style |= WS_CLIPCHILDREN;
-        }
-        const int width = Scaled(row.width); // AUTO_SIZE (0) stays 0
-        int height = Scaled(row.height);
-        if (row.kind == ckComboBox) {
-            // The create height includes the open list.
-            height += Scaled(COMBO_DROP_DOWN_ITEMS * 13 + 2);
-        }
-        HWND control = CreateWindowExA(
-            0, ClassOf(row.kind), row.caption, style, Scaled(row.left), Scaled(row.top), width,
-            height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row, index))),
-            instance, nullptr);
+        HWND control =
+            CreateWindowExA(0, ClassOf(row.kind), row.caption, StyleOf(row), 0, 0, 0, 0, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row, index))),
+                            instance, nullptr);
         this->*row.control = control;
-        HFONT font = row.font == fkPanel ? panelFont : formFont;
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         // Later rows lie above earlier ones, as in the form description.
         SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-
-        switch (row.kind) {
-        case ckGroupBox:
-            // Controls inside report to their parent: hand their notifications on to the form.
-            SetWindowSubclass(control, ContainerSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
-            break;
-        case ckLabel:
-            if (row.width == AUTO_SIZE) {
-                SetCaption(control, row.caption);
-            }
-            if (row.events.onMouseEnter || row.events.onMouseLeave) {
-                SetWindowSubclass(control, HoverSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
-            }
-            break;
-        case ckTrackBar:
-            SendMessageA(control, TBM_SETRANGE, FALSE, MAKELPARAM(row.minimum, row.maximum));
-            SendMessageA(control, TBM_SETTICFREQ, 1, 0);
-            SendMessageA(control, TBM_SETPAGESIZE, 0, 2);
-            break;
-        case ckComboBox: {
-            // The closed box is as high as the description says, whatever the font gives.
-            RECT rc{};
-            GetWindowRect(control, &rc);
-            const LRESULT item =
-                SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            const int extra = Scaled(row.height) - (rc.bottom - rc.top);
-            if (item > 0 && extra != 0) {
-                SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + extra);
-            }
-            // The open list shows COMBO_DROP_DOWN_ITEMS items of the list's own item height.
-            const LRESULT listItem = SendMessageA(control, CB_GETITEMHEIGHT, 0, 0);
-            if (listItem > 0) {
-                SetWindowPos(control, nullptr, 0, 0, Scaled(row.width),
-                             Scaled(row.height) +
-                                 COMBO_DROP_DOWN_ITEMS * static_cast<int>(listItem) + 2,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            SetWindowTextA(control, NO_MODE_SELECTED_TEXT);
-            break;
-        }
-        default:
-            break;
-        }
+        PrepareControl(row, control);
+        LayOutControl(row);
         ++index;
+    }
+}
+
+// What a control of the row's kind needs once, beyond its window.
+void TForm1::PrepareControl(const ControlDescription& row, HWND control) {
+    switch (row.kind) {
+    case ckGroupBox:
+        // Controls inside report to their parent: hand their notifications on to the form.
+        SetWindowSubclass(control, ContainerSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+        break;
+    case ckLabel:
+        if (row.events.onMouseEnter || row.events.onMouseLeave) {
+            SetWindowSubclass(control, HoverSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+        }
+        break;
+    case ckTrackBar:
+        SendMessageA(control, TBM_SETRANGE, FALSE, MAKELPARAM(row.minimum, row.maximum));
+        SendMessageA(control, TBM_SETTICFREQ, 1, 0);
+        SendMessageA(control, TBM_SETPAGESIZE, 0, 2);
+        break;
+    case ckComboBox:
+        SetWindowTextA(control, NO_MODE_SELECTED_TEXT);
+        break;
+    default:
+        break;
+    }
+}
+
+// Puts the control where its row says at the form's DPI, in its font; run again when the DPI
+// changes.
+void TForm1::LayOutControl(const ControlDescription& row) {
+    HWND control = this->*row.control;
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row)), FALSE);
+    int height = Scaled(row.height);
+    if (row.kind == ckComboBox) {
+        // The height of a combo box includes its open list.
+        height += Scaled(COMBO_DROP_DOWN_ITEMS * 13 + 2);
+    }
+    // AUTO_SIZE (0) stays 0 until the caption is measured.
+    SetWindowPos(control, nullptr, Scaled(row.left), Scaled(row.top), Scaled(row.width), height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (row.kind == ckComboBox) {
+        FitComboBox(row, control);
+    } else if (row.kind == ckLabel && row.width == AUTO_SIZE) {
+        FitLabelToCaption(control);
+    }
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+// The closed box is as high as the description says, whatever the font gives; the open list
+// shows COMBO_DROP_DOWN_ITEMS items of the list's own item height.
+void TForm1::FitComboBox(const ControlDescription& row, HWND control) {
+    // Wine makes the selection field two pixels higher than it is asked to, so that one pass
+    // misses by two; the second pass takes them back.
+    LRESULT field = SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int pass = 0; pass < 2 && field > 0; ++pass) {
+        RECT rc{};
+        GetWindowRect(control, &rc);
+        const int extra = Scaled(row.height) - (rc.bottom - rc.top);
+        if (extra == 0) {
+            break;
+        }
+        field += extra;
+        SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+    const LRESULT listItem = SendMessageA(control, CB_GETITEMHEIGHT, 0, 0);
+    if (listItem > 0) {
+        SetWindowPos(control, nullptr, 0, 0, Scaled(row.width),
+                     Scaled(row.height) + COMBO_DROP_DOWN_ITEMS * static_cast<int>(listItem) + 2,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
 void TForm1::SetCaption(HWND control, const std::string& text) {
     SetWindowTextA(control, text.c_str());
     const ControlDescription* row = FindRow(*this, control);
-    if (row == nullptr || row->kind != ckLabel || row->width != AUTO_SIZE) {
-        return;
+    if (row != nullptr && row->kind == ckLabel && row->width == AUTO_SIZE) {
+        FitLabelToCaption(control);
     }
-    // An automatically sized label is exactly as large as its caption in its font.
+}
+
+// An automatically sized label is exactly as large as its caption in its font.
+void TForm1::FitLabelToCaption(HWND control) {
+    char text[256] = {};
+    const int length = GetWindowTextA(control, text, sizeof text);
     HDC dc = GetDC(control);
     HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
     SIZE extent{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    GetTextExtentPoint32A(dc, text, length, &extent);
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     SelectObject(dc, old);
@@ -351,6 +395,23 @@ void TForm1::SetCaption(HWND control, const std::string& text) {
     SetWindowPos(control, nullptr, 0, 0, extent.cx, metrics.tmHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control, nullptr, TRUE);
+}
+
+// The form moved to a screen of another scale: new fonts, every control laid out again, and the
+// form in the rectangle the platform suggests for it.
+void TForm1::Rescale(int newDpi, const RECT& suggested) {
+    const HFONT oldFonts[] = {formFont, panelFont, panelHoverFont};
+    dpi = newDpi > 0 ? newDpi : 96;
+    MakeFonts();
+    for (const ControlDescription& row : FORM1) {
+        LayOutControl(row);
+    }
+    for (HFONT font : oldFonts) {
+        DeleteObject(font); // no control uses them any more
+    }
+    SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(Handle, nullptr, TRUE);
 }
 
 void TForm1::Show() {
@@ -517,6 +578,9 @@ LRESULT TForm1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     }
+    case WM_DPICHANGED:
+        Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_DESTROY:
         FormDestroy(Handle);
         break;
@@ -686,7 +750,7 @@ void TForm1::Button1Click(HWND) {
         if (index >= 0 && static_cast<std::size_t>(index) < displayModes.size()) {
             mode = displayModes[static_cast<std::size_t>(index)];
         } else {
-            dialogMessageBox(Handle, INVALID_RESOLUTION_MESSAGE, INVALID_RESOLUTION_TITLE,
+            dialogMessageBox(Handle, INVALID_RESOLUTION_MESSAGE, ERROR_BOX_TITLE,
                              MB_OK | MB_ICONERROR);
         }
     }
@@ -698,7 +762,11 @@ void TForm1::Button1Click(HWND) {
     settings.speed = static_cast<int>(SendMessageA(tbSpeed, TBM_GETPOS, 0, 0));
     settings.number = static_cast<int>(SendMessageA(tbNumOfBalls, TBM_GETPOS, 0, 0));
     settings.randomNumber = SendMessageA(cbRandom, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    StoreDialogSettings(settings, registryKey); // a failed write is not reported
+    if (!StoreDialogSettings(settings, registryKey)) {
+        // Closing now would report a failure as success: the user may try again or cancel.
+        dialogMessageBox(Handle, SAVE_FAILED_MESSAGE, ERROR_BOX_TITLE, MB_OK | MB_ICONERROR);
+        return;
+    }
     Close();
 }
 

@@ -1,8 +1,9 @@
 // TForm1: the settings dialog of the configuring mode. A plain Win32 window with common controls,
 // laid out from a table of controls in SettingsForm_win.cpp (the form description). It reads the
-// settings record once when it is created and writes the whole record when OK is pressed; Cancel
-// and the close box write nothing. It is not a modal dialog of the platform: the message loop of
-// the configuring mode (RunConfiguration_win.h) hands keys to IsFormMessage first.
+// settings record once when it is created and writes the whole record when OK is pressed (a record
+// that cannot be saved is reported and the dialog stays open); Cancel and the close box write
+// nothing. It is not a modal dialog of the platform: the message loop of the configuring mode
+// (RunConfiguration_win.h) hands keys to IsFormMessage first.
 #pragma once
 
 #include <windows.h>
@@ -16,12 +17,14 @@
 inline constexpr const char* FORM1_CAPTION = "Zephirol - Settings";
 inline constexpr int FORM1_CLIENT_WIDTH = 401;
 inline constexpr int FORM1_CLIENT_HEIGHT = 379;
-inline constexpr const char* INVALID_RESOLUTION_TITLE = "Error";
+// The dialog's error boxes: the title, and the texts of the two errors it reports.
+inline constexpr const char* ERROR_BOX_TITLE = "Error";
 inline constexpr const char* INVALID_RESOLUTION_MESSAGE =
     "101 - Invalid screen resolution. Contact the developer of the screen saver.";
+inline constexpr const char* SAVE_FAILED_MESSAGE = "The settings could not be saved.";
 inline constexpr const char* NO_MODE_SELECTED_TEXT = "Select screen resolution";
 
-// The dialog's only message box and its only shell call go through these, so a test can watch
+// The dialog's message boxes and its only shell call go through these, so a test can watch
 // them without a modal box waiting for a user or a browser starting. Defaults: MessageBoxA and
 // ShellExecuteA.
 using MessageBoxFunc = int(WINAPI*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
@@ -35,6 +38,8 @@ extern ShellExecuteFunc dialogShellExecute;
 // own (a virtual display may report every mode at 0 hertz, so it offers none).
 extern DriverModeReader dialogReadDriverMode;
 extern CurrentModeReader dialogReadCurrentMode;
+
+struct ControlDescription;
 
 class TForm1 {
 public:
@@ -109,8 +114,16 @@ private:
     static LRESULT CALLBACK HoverSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR form);
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void MakeFonts();
+    void DeleteFonts();
+    HFONT FontOf(const ControlDescription& row) const;
     void CreateControls();
+    void PrepareControl(const ControlDescription& row, HWND control);
+    void LayOutControl(const ControlDescription& row);
+    void FitComboBox(const ControlDescription& row, HWND control);
     void SetCaption(HWND control, const std::string& text);
+    void FitLabelToCaption(HWND control);
+    void Rescale(int newDpi, const RECT& suggested);
     void RaiseClick(HWND control);
     void RaiseChange(HWND control);
     void RaiseMouseEnter(HWND control);
@@ -119,7 +132,8 @@ private:
     void OpenWebSite();
 
     // Screen dots per inch: the form is described at 96 and drawn at this, so that it keeps its
-    // size on a scaled screen (the program declares itself DPI-aware).
+    // size on a scaled screen (the program declares itself DPI-aware per monitor: WM_DPICHANGED
+    // brings the DPI of the screen the form moves to).
     int dpi = 96;
     int Scaled(int pixels) const { return MulDiv(pixels, dpi, 96); }
     HFONT formFont = nullptr;       // MS Sans Serif, height -11

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "settings/SettingsForm_win.h"
+
 namespace {
 
 std::string ScrPath() {
@@ -58,6 +60,21 @@ struct Child {
             Pump();
         }
         return -1;
+    }
+    // The settings dialog of this process, once it is shown.
+    HWND WaitForDialog(DWORD ms = 10000) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            HWND dialog = FindWindowA("TForm1", FORM1_CAPTION);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(dialog, &owner);
+            if (dialog != nullptr && owner == process.dwProcessId && IsWindowVisible(dialog)) {
+                return dialog;
+            }
+            Pump();
+            Sleep(20);
+        }
+        return nullptr;
     }
     // The saver window of this process (a child of `parent` when given), once it exists.
     HWND WaitForWindow(HWND parent = nullptr, DWORD ms = 10000) {
@@ -150,6 +167,29 @@ TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
     EXPECT_EQ(child.WaitForExit(300), -1);
     DestroyWindow(pane);
     EXPECT_EQ(child.WaitForExit(10000), 0);
+}
+
+// The control panel hands its window to /c: the dialog belongs to it (they come to the front
+// together) and keeps it disabled while open.
+TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
+    HWND panel = CreateWindowExA(0, "Static", "control panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    char args[32];
+    std::snprintf(args, sizeof args, "/c:%lu",
+                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(panel) & 0xFFFFFFFFu));
+    Child child(args);
+    ASSERT_TRUE(child.started);
+    HWND dialog = child.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), panel);
+    EXPECT_FALSE(IsWindowEnabled(panel));
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(panel));
+    EXPECT_EQ(GetForegroundWindow(), panel);
+    DestroyWindow(panel);
 }
 
 // Wine 8 reports every process as per-monitor DPI aware, with or without a manifest, so the DPI

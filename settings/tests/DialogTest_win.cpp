@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "settings/DisplayModeList.h"
 #include "settings/ProductWebSite.h"
+#include "settings/Registry_win.h"
 #include "settings/RunConfiguration_win.h"
 #include "settings/SettingsForm_win.h"
+#include "settings/SettingsStore_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
@@ -288,10 +292,12 @@ protected:
         dialogReadDriverMode = ReadFakeMode;
         dialogReadCurrentMode = [] { return fakeCurrentMode; };
         fakeCurrentMode = ADisplayMode{640, 480, 16, 60};
+        registryWrite = storeWriteValue;
     }
     void TearDown() override {
         dialogReadDriverMode = platformModes;
         dialogReadCurrentMode = platformCurrentMode;
+        storeWriteValue = registryWrite;
         RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
     }
     void UsePlatformDisplay() {
@@ -301,6 +307,7 @@ protected:
 
     DriverModeReader platformModes;
     CurrentModeReader platformCurrentMode;
+    StoreValueWriter registryWrite = nullptr;
 
     // A full record that the dialog can show: a listed mode and the given ball values.
     void StoreRecord(const ADisplayMode& mode, DWORD number, DWORD speed, DWORD random) {
@@ -640,6 +647,59 @@ TEST_F(DialogTest, ItemWithoutAModeEntryShowsError101ThenStoresAndCloses) {
     EXPECT_EQ(messageBoxCalls[0].caption, "Error");
     EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
     EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 21, 7, 0}));
+}
+
+// The registry's write of "Number" fails; the values before it are written.
+bool FailAtNumber(const ARegistry& key, const char* name, int value) {
+    return std::strcmp(name, "Number") != 0 && key.WriteInteger(name, value);
+}
+
+TEST_F(DialogTest, OkThatCannotSaveShowsAnErrorAndKeepsTheDialogOpen) {
+    struct Case {
+        const char* what;
+        bool keyNotWritable;                   // otherwise the write of "Number" fails
+        std::vector<DWORD> recordAfterFailure; // Width, Height, Freq, CDepth, Number, Speed, RndNum
+    };
+    const Case cases[] = {
+        {"key cannot be opened for writing", true, {800, 600, 75, 16, 9, 4, 0}},
+        {"write of Number fails", false, {1024, 768, 60, 32, 9, 4, 0}}, // new mode, old rest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreRecord({800, 600, 16, 75}, 9, 4, 0);
+        DialogRun run(nullptr);
+        ASSERT_NE(run.self, nullptr);
+        run.PressKey(run.self->cbModes, VK_UP); // 1024 x 768, 32 bits 60htz
+        run.PressKey(run.self->tbNumOfBalls, VK_HOME);
+        run.PressKey(run.self->tbSpeed, VK_END);
+        run.Settle();
+        if (c.keyNotWritable) {
+            ASSERT_TRUE(DenySettingsWrites());
+        } else {
+            storeWriteValue = FailAtNumber;
+        }
+        messageBoxCalls.clear();
+        run.Click(run.self->Button1);
+        run.Settle();
+
+        ASSERT_EQ(messageBoxCalls.size(), 1u);
+        EXPECT_EQ(messageBoxCalls[0].owner, run.form);
+        EXPECT_EQ(messageBoxCalls[0].text, "The settings could not be saved.");
+        EXPECT_EQ(messageBoxCalls[0].caption, "Error");
+        EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_FALSE(run.Finished()) << "the dialog closed as if the settings were saved";
+        EXPECT_TRUE(IsWindowVisible(run.form));
+        EXPECT_EQ(ReadRecord(), c.recordAfterFailure);
+
+        // Once the registry takes the record again, OK saves it and closes the dialog.
+        ASSERT_TRUE(AllowSettingsWrites());
+        storeWriteValue = registryWrite;
+        messageBoxCalls.clear();
+        run.Click(run.self->Button1);
+        ASSERT_TRUE(run.WaitForEnd());
+        EXPECT_TRUE(messageBoxCalls.empty());
+        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{1024, 768, 60, 32, 0, 20, 0}));
+    }
 }
 
 TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {

@@ -8,6 +8,7 @@
 
 #include "settings/Registry_win.h"
 #include "settings/SettingsStore_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
@@ -194,6 +195,33 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     BallSettings balls = LoadBallSettings(SETTINGS_KEY, [] { return 17; });
     EXPECT_EQ(balls.number, 17);
     EXPECT_EQ(balls.speed, 20);
+}
+
+TEST_F(SettingsStoreTest, WriterReportsAKeyItCannotOpenAndAWriteThatFails) {
+    DialogSettings settings;
+    settings.width = 1024;
+    settings.number = 12;
+    settings.speed = 3;
+
+    Store({Dword("Width", 800)});
+    ASSERT_TRUE(DenySettingsWrites());
+    EXPECT_FALSE(StoreDialogSettings(settings));
+    EXPECT_EQ(ReadSettingsDword("Width"), 800u); // nothing written
+    EXPECT_FALSE(ReadSettingsDword("Number").has_value());
+
+    // "Speed" fails: the values before it are written, it and "RndNum" are not.
+    ASSERT_TRUE(AllowSettingsWrites());
+    const StoreValueWriter registryWrite = storeWriteValue;
+    storeWriteValue = [](const ARegistry& key, const char* name, int value) {
+        return std::strcmp(name, "Speed") != 0 && key.WriteInteger(name, value);
+    };
+    const bool stored = StoreDialogSettings(settings);
+    storeWriteValue = registryWrite;
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(ReadSettingsDword("Width"), 1024u);
+    EXPECT_EQ(ReadSettingsDword("Number"), 12u);
+    EXPECT_FALSE(ReadSettingsDword("Speed").has_value());
+    EXPECT_FALSE(ReadSettingsDword("RndNum").has_value());
 }
 
 TEST_F(SettingsStoreTest, DialogReaderStopsAtAWrongType) {
