@@ -1,5 +1,6 @@
 // TForm1: the settings dialog of the configuring mode. A plain Win32 window with common controls,
-// laid out from a table of controls in SettingsForm_win.cpp (the form description). It reads the
+// laid out from a table of controls in SettingsForm_win.cpp (the form description, shared with
+// the dialog's other files through FormDescription_win.h). It reads the
 // settings record once when it is created and writes the whole record when OK is pressed (a record
 // that cannot be saved is reported and the dialog stays open); Cancel and the close box write
 // nothing. It is not a modal dialog of the platform: the message loop of the configuring mode
@@ -44,7 +45,8 @@ struct ControlDescription;
 class TForm1 {
 public:
     // Makes the (hidden) window and its controls, then runs FormCreate. owner: the window that
-    // owns the form, e.g. the application window; nullptr for none.
+    // owns the form (the window from the command line, or the application window); nullptr for
+    // none.
     explicit TForm1(HWND owner);
     // Destroys the window if it still exists (FormDestroy runs then).
     ~TForm1();
@@ -107,13 +109,8 @@ public:
     std::string registryKey = SETTINGS_KEY;
 
 private:
-    static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ContainerSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                              UINT_PTR id, DWORD_PTR form);
-    static LRESULT CALLBACK HoverSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR id, DWORD_PTR form);
-    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Window and controls from the form description (FormControls_win.cpp).
+    void CreateFormWindow(HWND owner);
     void MakeFonts();
     void DeleteFonts();
     HFONT FontOf(const ControlDescription& row) const;
@@ -124,11 +121,22 @@ private:
     void SetCaption(HWND control, const std::string& text);
     void FitLabelToCaption(HWND control);
     void Rescale(int newDpi, const RECT& suggested);
-    void RaiseClick(HWND control);
-    void RaiseChange(HWND control);
-    void RaiseMouseEnter(HWND control);
-    void RaiseMouseLeave(HWND control);
+
+    // Messages to events, keyboard and focus (FormEvents_win.cpp).
+    static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ContainerSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR id, DWORD_PTR form);
+    static LRESULT CALLBACK HoverSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR form);
+    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(WPARAM wParam, HWND control);
+    LRESULT ControlColours(HDC dc, HWND control);
+    void RememberFocus();
+    void GiveFocusBack();
     std::vector<HWND> TabSequence() const;
+    void MoveFocusByTab(bool backwards);
+
     void OpenWebSite();
 
     // Screen dots per inch: the form is described at 96 and drawn at this, so that it keeps its
