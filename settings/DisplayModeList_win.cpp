@@ -1,17 +1,18 @@
 #include "settings/DisplayModeList_win.h"
 
-#include <windows.h>
+#include "settings/DisplayMode_win.h"
 
-std::optional<ADriverMode> ReadDriverMode(std::uint32_t n) {
+std::optional<ATestedMode> ReadDriverMode(std::uint32_t n) {
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     if (!EnumDisplaySettingsA(nullptr, n, &mode)) {
         return std::nullopt;
     }
+    ATestedMode tested;
+    tested.mode = DriverModeOf(mode);
     // CDS_TEST only asks whether the mode could be set; the display stays as it is.
-    const bool accepted = ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
-    return ADriverMode{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel,
-                       mode.dmDisplayFrequency, accepted};
+    tested.testChangeSucceeded = ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
+    return tested;
 }
 
 std::optional<ADisplayMode> ReadCurrentMode() {
@@ -20,7 +21,5 @@ std::optional<ADisplayMode> ReadCurrentMode() {
     if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
         return std::nullopt;
     }
-    return ADisplayMode{static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight),
-                        static_cast<int>(mode.dmBitsPerPel),
-                        static_cast<int>(mode.dmDisplayFrequency)};
+    return ToDisplayMode(DriverModeOf(mode));
 }

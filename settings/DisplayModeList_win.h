@@ -9,7 +9,7 @@
 
 // Mode number n of the display in use, with the result of a test change to it (CDS_TEST: the
 // display stays as it is); empty when there is no mode n.
-std::optional<ADriverMode> ReadDriverMode(std::uint32_t n);
+std::optional<ATestedMode> ReadDriverMode(std::uint32_t n);
 
 // The display's current mode; empty when it cannot be read.
 std::optional<ADisplayMode> ReadCurrentMode();

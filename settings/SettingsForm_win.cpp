@@ -102,8 +102,7 @@ void TForm1::FormCreate(HWND) {
     const DialogSettings stored = LoadDialogSettings(registryKey);
     std::optional<ADisplayMode> storedMode;
     if (stored.allRead) {
-        storedMode =
-            ADisplayMode{stored.width, stored.height, stored.bitsPerPixel, stored.frequency};
+        storedMode = stored.mode;
     }
     const int selected = PreselectDisplayMode(entries, storedMode, dialogReadCurrentMode);
     if (selected >= 0) {
@@ -129,21 +128,16 @@ void TForm1::FormDestroy(HWND) {
 void TForm1::Button1Click(HWND) {
     // No entry to take (nothing selected, text typed, or an item without an entry): 0 for all
     // four display values, so full-screen runs keep the display mode that is current then.
-    ADisplayMode mode{0, 0, 0, 0};
+    DialogSettings settings;
     const LRESULT index = SendMessageA(cbModes, CB_GETCURSEL, 0, 0);
     if (index != CB_ERR) {
         if (index >= 0 && static_cast<std::size_t>(index) < displayModes.size()) {
-            mode = displayModes[static_cast<std::size_t>(index)];
+            settings.mode = displayModes[static_cast<std::size_t>(index)];
         } else {
             dialogMessageBox(Handle, INVALID_RESOLUTION_MESSAGE, ERROR_BOX_TITLE,
                              MB_OK | MB_ICONERROR);
         }
     }
-    DialogSettings settings;
-    settings.width = mode.width;
-    settings.height = mode.height;
-    settings.frequency = mode.frequency;
-    settings.bitsPerPixel = mode.bitsPerPixel;
     settings.speed = static_cast<int>(SendMessageA(tbSpeed, TBM_GETPOS, 0, 0));
     settings.number = static_cast<int>(SendMessageA(tbNumOfBalls, TBM_GETPOS, 0, 0));
     settings.randomNumber = SendMessageA(cbRandom, BM_GETCHECK, 0, 0) == BST_CHECKED;

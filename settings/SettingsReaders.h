@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "settings/DisplayMode.h"
+
 // The settings key under HKEY_CURRENT_USER; the leading backslash means "from the root key".
 inline constexpr const char* SETTINGS_KEY = "\\Software\\Q&X\\Screensavers\\Balls";
 
@@ -34,10 +36,7 @@ using SettingsValueWriter = std::function<bool(const char* name, int value)>;
 
 // The host's four display values (full-screen runs). Defaults 0; partial reads stay.
 struct DisplaySettings {
-    int width = 0;        // pixels
-    int height = 0;       // pixels
-    int frequency = 0;    // hertz
-    int bitsPerPixel = 0; // colour depth
+    ADisplayMode mode;    // "Width", "Height", "CDepth", "Freq"
     bool allRead = false; // all four reads succeeded
 };
 
@@ -50,10 +49,7 @@ struct BallSettings {
 
 // The dialog's seven values, unchecked (its track bars clamp them).
 struct DialogSettings {
-    int width = 0;
-    int height = 0;
-    int frequency = 0;
-    int bitsPerPixel = 0;
+    ADisplayMode mode; // "Width", "Height", "CDepth", "Freq"
     int number = DEFAULT_NUMBER;
     int speed = DEFAULT_SPEED;
     bool randomNumber = false;

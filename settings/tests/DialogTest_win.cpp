@@ -165,17 +165,32 @@ std::vector<std::string> ComboItems(HWND combo) {
     return items;
 }
 
+// The display's mode as the test reads it from the platform's record, field by field.
+ADisplayMode ModeOf(const DEVMODEA& mode) {
+    ADisplayMode read;
+    read.width = static_cast<int>(mode.dmPelsWidth);
+    read.height = static_cast<int>(mode.dmPelsHeight);
+    read.bitsPerPixel = static_cast<int>(mode.dmBitsPerPel);
+    read.frequency = static_cast<int>(mode.dmDisplayFrequency);
+    return read;
+}
+
 // The modes the display offers, through the same rules as the dialog, straight from the platform.
 std::vector<ADisplayMode> ListedModes() {
-    return ListDisplayModes([](std::uint32_t n) -> std::optional<ADriverMode> {
+    return ListDisplayModes([](std::uint32_t n) -> std::optional<ATestedMode> {
         DEVMODEA mode{};
         mode.dmSize = sizeof mode;
         if (!EnumDisplaySettingsA(nullptr, n, &mode)) {
             return std::nullopt;
         }
-        return ADriverMode{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel,
-                           mode.dmDisplayFrequency,
-                           ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL};
+        ATestedMode tested;
+        tested.mode.width = mode.dmPelsWidth;
+        tested.mode.height = mode.dmPelsHeight;
+        tested.mode.bitsPerPixel = mode.dmBitsPerPel;
+        tested.mode.frequency = mode.dmDisplayFrequency;
+        tested.testChangeSucceeded =
+            ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
+        return tested;
     });
 }
 
@@ -183,8 +198,7 @@ ADisplayMode CurrentMode() {
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
-    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight),
-            static_cast<int>(mode.dmBitsPerPel), static_cast<int>(mode.dmDisplayFrequency)};
+    return ModeOf(mode);
 }
 
 // One configuring-mode run on a thread of its own.
@@ -259,18 +273,18 @@ private:
 };
 
 // A display of the test's own, with modes the list must leave out.
-const ADriverMode FAKE_MODES[] = {
-    {1024, 768, 32, 60, true}, {600, 480, 32, 60, true},    // 600 wide: left out
-    {800, 600, 16, 75, true},  {800, 600, 8, 75, true},     // 8 bits: left out
-    {800, 600, 32, 48, true},  {1280, 1024, 32, 60, false}, // 48 Hz, refused test: left out
-    {640, 480, 16, 60, true},  {1024, 768, 32, 60, true},   // listed twice: kept twice
+const ATestedMode FAKE_MODES[] = {
+    {{1024, 768, 32, 60}, true}, {{600, 480, 32, 60}, true},    // 600 wide: left out
+    {{800, 600, 16, 75}, true},  {{800, 600, 8, 75}, true},     // 8 bits: left out
+    {{800, 600, 32, 48}, true},  {{1280, 1024, 32, 60}, false}, // 48 Hz, refused test: left out
+    {{640, 480, 16, 60}, true},  {{1024, 768, 32, 60}, true},   // listed twice: kept twice
 };
 const std::vector<std::string> FAKE_ENTRIES = {
     "1024 x 768, 32 bits 60htz", "800 x 600, 16 bits 75htz", "640 x 480, 16 bits 60htz",
     "1024 x 768, 32 bits 60htz"};
 std::optional<ADisplayMode> fakeCurrentMode = ADisplayMode{640, 480, 16, 60};
 
-std::optional<ADriverMode> ReadFakeMode(std::uint32_t n) {
+std::optional<ATestedMode> ReadFakeMode(std::uint32_t n) {
     if (n >= sizeof FAKE_MODES / sizeof FAKE_MODES[0]) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 
 #include "settings/Registry_win.h"
 #include "settings/SettingsStore_win.h"
+#include "settings/tests/ExpectedDisplay.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(SettingsStoreTest, NoKeyKeepsEveryReadersDefaults) {
     EXPECT_FALSE(balls.randomNumber);
     DisplaySettings display = LoadDisplaySettings();
     EXPECT_FALSE(display.allRead);
-    EXPECT_EQ(display.width, 0);
+    EXPECT_EQ(display.mode.width, 0);
     DialogSettings dialog = LoadDialogSettings();
     EXPECT_FALSE(dialog.allRead);
     EXPECT_EQ(dialog.number, 21);
@@ -132,39 +133,51 @@ TEST_F(SettingsStoreTest, HostReaderOnTheRealKey) {
     struct Case {
         const char* what;
         std::vector<RawValue> values;
-        DisplaySettings expected;
+        ExpectedDisplay expected;
     } cases[] = {
         {"complete",
          {Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16)},
-         {800, 600, 75, 16, true}},
+         800,
+         600,
+         75,
+         16,
+         true},
         {"Freq missing",
          {Dword("Width", 800), Dword("Height", 600), Dword("CDepth", 16)},
-         {800, 600, 0, 0, false}},
+         800,
+         600,
+         0,
+         0,
+         false},
         {"negative Width read as it is",
          {Dword("Width", -5), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16)},
-         {-5, 600, 75, 16, true}},
+         -5,
+         600,
+         75,
+         16,
+         true},
         {"Height as REG_SZ",
          {Dword("Width", 800), Text("Height", "600"), Dword("Freq", 75), Dword("CDepth", 16)},
-         {800, 0, 0, 0, false}},
+         800,
+         0,
+         0,
+         0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store(c.values);
         DisplaySettings s = LoadDisplaySettings();
-        EXPECT_EQ(s.width, c.expected.width);
-        EXPECT_EQ(s.height, c.expected.height);
-        EXPECT_EQ(s.frequency, c.expected.frequency);
-        EXPECT_EQ(s.bitsPerPixel, c.expected.bitsPerPixel);
-        EXPECT_EQ(s.allRead, c.expected.allRead);
+        ExpectDisplaySettings(s, c.expected);
     }
 }
 
 TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     DialogSettings written;
-    written.width = 1024;
-    written.height = 768;
-    written.frequency = 60;
-    written.bitsPerPixel = 32;
+    written.mode.width = 1024;
+    written.mode.height = 768;
+    written.mode.frequency = 60;
+    written.mode.bitsPerPixel = 32;
     written.number = 0;
     written.speed = 20;
     written.randomNumber = true;
@@ -187,7 +200,7 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
 
     DialogSettings read = LoadDialogSettings();
     EXPECT_TRUE(read.allRead);
-    EXPECT_EQ(read.width, 1024);
+    EXPECT_EQ(read.mode.width, 1024);
     EXPECT_EQ(read.number, 0); // the dialog applies no range check
     EXPECT_EQ(read.speed, 20);
     EXPECT_TRUE(read.randomNumber);
@@ -199,7 +212,7 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
 
 TEST_F(SettingsStoreTest, WriterReportsAKeyItCannotOpenAndAWriteThatFails) {
     DialogSettings settings;
-    settings.width = 1024;
+    settings.mode.width = 1024;
     settings.number = 12;
     settings.speed = 3;
 
@@ -229,7 +242,7 @@ TEST_F(SettingsStoreTest, DialogReaderStopsAtAWrongType) {
            Dword("Number", 30), Binary8("Speed"), Dword("RndNum", 1)});
     DialogSettings s = LoadDialogSettings();
     EXPECT_FALSE(s.allRead);
-    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.mode.width, 800);
     EXPECT_EQ(s.number, 30);
     EXPECT_EQ(s.speed, 7);
     EXPECT_FALSE(s.randomNumber);
