@@ -9,13 +9,9 @@
 #include <memory>
 
 #include "host/ScrSaver_win.h"
+#include "resources/ResourceIds.h" // the ball pictures' numbers
+#include "settings/SettingsReaders.h"
 #include "world/BallEnvironment.h"
-
-// Resource numbers of the ball pictures.
-constexpr int ORANGE_PICTURE_ID = 101;
-constexpr int BLUE_PICTURE_ID = 102;
-constexpr int GREEN_PICTURE_ID = 103;
-constexpr int RED_PICTURE_ID = 104;
 
 class ABallsScrSaver : public AScrSaver {
 public:
@@ -37,8 +33,8 @@ public:
     // World time per Update at the given speed setting.
     static double StepLength(int speed);
 
-    int ballCount = 21; // 1 to 50; Initialize sets it from the settings
-    int speed = 7;      // 1 to 20; Initialize sets it from the settings
+    int ballCount = DEFAULT_NUMBER; // 1 to 50; Initialize sets it from the settings
+    int speed = DEFAULT_SPEED;      // 1 to 20; Initialize sets it from the settings
     HBITMAP bluePicture = nullptr;
     HBITMAP orangePicture = nullptr;
     HBITMAP greenPicture = nullptr;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "resources/ResourceIds.h"
 #include "settings/FormDescription_win.h"
 
 namespace {
@@ -78,7 +79,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
         cls.lpfnWndProc = formProc;
         cls.hInstance = instance;
         cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(1)); // the main icon, when linked in
+        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(MAIN_ICON_ID)); // when linked in
         cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         cls.lpszClassName = FORM_CLASS;
         RegisterClassExA(&cls);

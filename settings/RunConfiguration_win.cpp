@@ -1,5 +1,7 @@
 #include "settings/RunConfiguration_win.h"
 
+#include "host/SaverTitle.h"
+#include "resources/ResourceIds.h"
 #include "settings/SettingsForm_win.h"
 
 TApplication Application;
@@ -27,7 +29,7 @@ void TApplication::Initialize() {
         cls.cbSize = sizeof cls;
         cls.lpfnWndProc = ApplicationProc;
         cls.hInstance = instance;
-        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(1));
+        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(MAIN_ICON_ID));
         cls.lpszClassName = APPLICATION_CLASS;
         RegisterClassExA(&cls);
     }
@@ -80,7 +82,7 @@ void RunConfiguration(HWND owner) {
     // The program's own code throws nothing, so there is no exception here to show.
     Application = TApplication{};
     Application.Initialize();
-    Application.SetTitle(APPLICATION_TITLE);
+    Application.SetTitle(SAVER_TITLE);
     Application.tag = owner;
     Application.CreateForm();
     Application.Run();

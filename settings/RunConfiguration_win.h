@@ -8,7 +8,6 @@
 
 class TForm1;
 
-inline constexpr const char* APPLICATION_TITLE = "The Zephirol Screen Saver";
 inline constexpr const char* APPLICATION_CLASS = "TApplication";
 
 // The application of the configuring mode. Its window carries the application's title (it is the

@@ -23,9 +23,12 @@ inline constexpr const char* VALUE_RNDNUM = "RndNum";
 
 inline constexpr int DEFAULT_NUMBER = 21; // balls
 inline constexpr int DEFAULT_SPEED = 7;   // 1 (slowest) to 20
-inline constexpr int MIN_NUMBER = 1;      // the scene's accepted range of "Number"
+// The scene's accepted ranges of "Number" and "Speed"; the dialog's track bars offer the same,
+// except that the ball count may also be set to 0 (stored as it is; the scene then uses 21).
+inline constexpr int MIN_NUMBER = 1;
 inline constexpr int MAX_NUMBER = 50;
-inline constexpr int MIN_SPEED = 1; // the scene's accepted range of "Speed"
+inline constexpr int MIN_DIALOG_NUMBER = 0;
+inline constexpr int MIN_SPEED = 1;
 inline constexpr int MAX_SPEED = 20;
 
 // Reads one 32-bit integer value by name; empty when the read fails (missing, not REG_DWORD, too
