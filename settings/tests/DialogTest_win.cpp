@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr const char* KEY = "Software\\Q&X\\Screensavers\\Balls";
-constexpr const char* VALUE_NAMES[] = {"Width",  "Height", "Freq",  "CDepth",
-                                       "Number", "Speed",  "RndNum"};
 constexpr DWORD WAIT_MS = 10000;
 
 // What the hooks saw.
@@ -109,49 +106,15 @@ RECT PlaceOf(HWND control) {
     return rc;
 }
 
-struct Value {
-    bool present = false;
-    DWORD type = 0;
-    DWORD data = 0;
-};
-
-Value ReadValue(const char* name) {
-    Value value;
-    DWORD size = sizeof value.data;
-    value.present = RegGetValueA(HKEY_CURRENT_USER, KEY, name, RRF_RT_ANY | RRF_NOEXPAND,
-                                 &value.type, &value.data, &size) == ERROR_SUCCESS;
-    return value;
-}
-
-void WriteValues(const std::vector<std::pair<const char*, DWORD>>& values) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    for (const auto& [name, data] : values) {
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
-    }
-    RegCloseKey(key);
-}
-
+// The seven values of the record in their order; each must be there as a REG_DWORD.
 std::vector<DWORD> ReadRecord() {
     std::vector<DWORD> record;
-    for (const char* name : VALUE_NAMES) {
-        const Value value = ReadValue(name);
-        EXPECT_TRUE(value.present) << name;
-        EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << name;
-        record.push_back(value.data);
+    for (const char* name : SETTINGS_VALUE_NAMES) {
+        const std::optional<DWORD> value = ReadSettingsDword(name);
+        EXPECT_TRUE(value.has_value()) << name << " is missing or not a REG_DWORD";
+        record.push_back(value.value_or(0));
     }
     return record;
-}
-
-bool KeyExists() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
 }
 
 std::vector<std::string> ComboItems(HWND combo) {
@@ -296,7 +259,7 @@ protected:
     static void SetUpTestSuite() { settled = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
     static void TearDownTestSuite() { CloseHandle(settled); }
     void SetUp() override {
-        RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
+        DeleteSettingsKey();
         messageBoxCalls.clear();
         shellCalls.clear();
         dialogMessageBox = RecordMessageBox;
@@ -312,7 +275,7 @@ protected:
         dialogReadDriverMode = platformModes;
         dialogReadCurrentMode = platformCurrentMode;
         storeWriteValue = registryWrite;
-        RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
+        DeleteSettingsKey();
     }
     void UsePlatformDisplay() {
         dialogReadDriverMode = platformModes;
@@ -325,13 +288,13 @@ protected:
 
     // A full record that the dialog can show: a listed mode and the given ball values.
     void StoreRecord(const ADisplayMode& mode, DWORD number, DWORD speed, DWORD random) {
-        WriteValues({{"Width", static_cast<DWORD>(mode.width)},
-                     {"Height", static_cast<DWORD>(mode.height)},
-                     {"Freq", static_cast<DWORD>(mode.frequency)},
-                     {"CDepth", static_cast<DWORD>(mode.bitsPerPixel)},
-                     {"Number", number},
-                     {"Speed", speed},
-                     {"RndNum", random}});
+        ASSERT_TRUE(WriteSettingsDwords({{"Width", static_cast<DWORD>(mode.width)},
+                                         {"Height", static_cast<DWORD>(mode.height)},
+                                         {"Freq", static_cast<DWORD>(mode.frequency)},
+                                         {"CDepth", static_cast<DWORD>(mode.bitsPerPixel)},
+                                         {"Number", number},
+                                         {"Speed", speed},
+                                         {"RndNum", random}}));
     }
 };
 
@@ -461,7 +424,7 @@ TEST_F(DialogTest, FormAndControlsLieWhereTheFormDescriptionSays) {
 
     run.PressKey(VK_ESCAPE);
     ASSERT_TRUE(run.WaitForEnd());
-    EXPECT_FALSE(KeyExists()) << "Esc wrote the record";
+    EXPECT_FALSE(SettingsKeyExists()) << "Esc wrote the record";
 }
 
 TEST_F(DialogTest, FirstUseListsTheUsableModesSelectsTheCurrentOneAndOkWritesAllSeven) {
@@ -595,8 +558,8 @@ TEST_F(DialogTest, StoredModeIsPreselectedOnlyWhenAllSevenValuesWereRead) {
         EXPECT_EQ(Text(run.self->lbSpeed), "4");
     }
     // "RndNum" missing: count and speed as stored, Random unchecked, the current mode selected.
-    RegDeleteKeyValueA(HKEY_CURRENT_USER, KEY, "RndNum");
-    WriteValues({{"Number", 44}, {"Speed", 3}});
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, "RndNum");
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 44}, {"Speed", 3}}));
     {
         DialogRun run(nullptr);
         ASSERT_NE(run.self, nullptr);
@@ -628,7 +591,7 @@ TEST_F(DialogTest, WithoutASelectedModeOkStoresZeroForTheDisplayValues) {
         EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 5, 6, 0}));
     }
     // The current mode is selected, then the user types into the box's text field.
-    RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
+    DeleteSettingsKey();
     {
         DialogRun run(nullptr);
         ASSERT_NE(run.self, nullptr);

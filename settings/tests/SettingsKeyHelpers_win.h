@@ -1,4 +1,5 @@
-// Helpers of the Windows tests for the settings key in the real registry: its path as the Reg*
+// Helpers of the Windows tests (and the Windows benchmarks and soak) for the settings key in the
+// real registry: its path as the Reg*
 // functions take it, writing and reading REG_DWORD values, removing the key, and taking the right
 // to write it away.
 #pragma once
@@ -7,17 +8,30 @@
 
 #include <sddl.h>
 
-#include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "settings/SettingsReaders.h"
 
 // The settings key under HKEY_CURRENT_USER without its leading backslash.
 inline constexpr const char* SETTINGS_SUBKEY = SETTINGS_KEY + 1;
 
+// The seven values of the record, in the order in which the dialog writes them.
+inline constexpr const char* SETTINGS_VALUE_NAMES[] = {"Width",  "Height", "Freq",  "CDepth",
+                                                       "Number", "Speed",  "RndNum"};
+
+inline bool SettingsKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
 // Creates the key when needed and writes each value as REG_DWORD; false when any step failed.
-inline bool WriteSettingsDwords(std::initializer_list<std::pair<const char*, DWORD>> values) {
+inline bool WriteSettingsDwords(const std::vector<std::pair<const char*, DWORD>>& values) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS) {

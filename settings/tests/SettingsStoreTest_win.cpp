@@ -36,14 +36,13 @@ RawValue Binary8(const char* name) {
 // Works on the real settings key: removed before and after every case.
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    static constexpr const char* kSubKey = "Software\\Q&X\\Screensavers\\Balls";
-    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey); }
-    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey); }
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override { DeleteSettingsKey(); }
 
     void Store(const std::vector<RawValue>& values) {
-        RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey);
+        DeleteSettingsKey();
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSubKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         for (const RawValue& v : values) {
@@ -67,9 +66,7 @@ TEST_F(SettingsStoreTest, NoKeyKeepsEveryReadersDefaults) {
     EXPECT_FALSE(dialog.allRead);
     EXPECT_EQ(dialog.number, 21);
     EXPECT_EQ(dialog.speed, 7);
-    // A reader never creates the key.
-    HKEY key = nullptr;
-    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_FALSE(SettingsKeyExists()) << "a reader created the key";
 }
 
 struct BallCase {
@@ -183,20 +180,11 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     written.randomNumber = true;
     ASSERT_TRUE(StoreDialogSettings(written)); // the key does not exist yet: created
 
-    const char* names[] = {"Width", "Height", "Freq", "CDepth", "Number", "Speed", "RndNum"};
     const DWORD expected[] = {1024, 768, 60, 32, 0, 20, 1}; // Boolean true is stored as 1
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     for (int i = 0; i < 7; ++i) {
-        DWORD type = 0, data = 0, size = sizeof data;
-        EXPECT_EQ(
-            RegQueryValueExA(key, names[i], nullptr, &type, reinterpret_cast<BYTE*>(&data), &size),
-            ERROR_SUCCESS)
-            << names[i];
-        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << names[i];
-        EXPECT_EQ(data, expected[i]) << names[i];
+        const char* name = SETTINGS_VALUE_NAMES[i];
+        EXPECT_EQ(ReadSettingsDword(name), expected[i]) << name << ": missing, or not a REG_DWORD";
     }
-    RegCloseKey(key);
 
     DialogSettings read = LoadDialogSettings();
     EXPECT_TRUE(read.allRead);
