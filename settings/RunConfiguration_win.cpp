@@ -51,7 +51,7 @@ void TApplication::SetTitle(const std::string& text) {
 void TApplication::CreateForm() {
     // The window from the command line owns the form, so that the two come to the front together
     // (a control panel whose dialog fell behind it would only beep); otherwise the application.
-    mainForm = new TForm1(tag != nullptr ? tag : handle);
+    mainForm = std::make_unique<TForm1>(tag != nullptr ? tag : handle);
     mainForm->isMainForm = true;
 }
 
@@ -70,8 +70,7 @@ void TApplication::Run() {
             DispatchMessageA(&msg);
         }
     }
-    delete mainForm; // the window is gone already; this frees the display-mode list
-    mainForm = nullptr;
+    mainForm.reset(); // the window is gone already; this frees the display-mode list
     if (handle != nullptr) {
         DestroyWindow(handle);
         handle = nullptr;

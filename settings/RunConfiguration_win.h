@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 class TForm1;
@@ -17,7 +18,7 @@ struct TApplication {
     std::string title;
     HWND tag = nullptr;    // the window from the command line; the dialog disables it while open
     HWND handle = nullptr; // the application window
-    TForm1* mainForm = nullptr;
+    std::unique_ptr<TForm1> mainForm;
 
     // Makes the application window.
     void Initialize();

@@ -174,7 +174,7 @@ public:
             return form != nullptr && IsWindowVisible(form);
         });
         if (shown) {
-            self = Application.mainForm;
+            self = Application.mainForm.get();
             hook = SetWindowsHookExA(WH_GETMESSAGE, WatchForMarker, nullptr, threadId);
         }
     }
