@@ -1,7 +1,6 @@
-// Helpers of the Windows tests (and the Windows benchmarks and soak) for the settings key in the
-// real registry: its path as the Reg*
-// functions take it, writing and reading REG_DWORD values, removing the key, and taking the right
-// to write it away.
+// Helpers of the Windows tests (and of the Windows benchmark and soak) for the settings key in the
+// real registry: its path as the Reg* functions take it, the value names, writing and reading
+// REG_DWORD values, removing the key, and taking the right to write it away.
 #pragma once
 
 #include <windows.h>
