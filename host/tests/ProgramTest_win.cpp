@@ -170,11 +170,16 @@ TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
 }
 
 // The control panel hands its window to /c: the dialog belongs to it (they come to the front
-// together) and keeps it disabled while open.
+// together), keeps it disabled while open, and gives it back enabled and in front.
 TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
     HWND panel = CreateWindowExA(0, "Static", "control panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                  100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(panel, nullptr);
+    // Another program's window above the panel: the platform alone would bring this one to the
+    // front when the dialog goes.
+    HWND other = CreateWindowExA(0, "Static", "bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 450,
+                                 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
     char args[32];
     std::snprintf(args, sizeof args, "/c:%lu",
                   static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(panel) & 0xFFFFFFFFu));
@@ -189,6 +194,7 @@ TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
     Pump();
     EXPECT_TRUE(IsWindowEnabled(panel));
     EXPECT_EQ(GetForegroundWindow(), panel);
+    DestroyWindow(other);
     DestroyWindow(panel);
 }
 

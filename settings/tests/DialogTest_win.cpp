@@ -684,6 +684,12 @@ TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
                                  10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     ASSERT_TRUE(IsWindowEnabled(owner));
+    // Another program's window above the owner: without the dialog's own call, the platform
+    // would activate this one when the dialog goes, not the owner.
+    HWND other =
+        CreateWindowExA(0, "Static", "Dialog test bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240,
+                        10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
     {
         DialogRun run(owner);
         ASSERT_NE(run.self, nullptr);
@@ -695,12 +701,35 @@ TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
     Pump();
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetForegroundWindow(), owner);
+    DestroyWindow(other);
     DestroyWindow(owner);
 
     // Without a window: nothing to disable.
     DialogRun run(nullptr);
     ASSERT_NE(run.self, nullptr);
     EXPECT_EQ(run.self->parentWindow, nullptr);
+}
+
+TEST_F(DialogTest, FocusComesBackToItsControlWhenTheFormIsActivatedAgain) {
+    HWND other =
+        CreateWindowExA(0, "Static", "Dialog test bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240,
+                        10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    DialogRun run(nullptr);
+    ASSERT_NE(run.self, nullptr);
+    const TForm1& f = *run.self;
+    ASSERT_TRUE(PumpUntil([&] { return run.Focus() == f.tbNumOfBalls; }));
+    run.PressKey(VK_TAB);
+    run.Settle();
+    ASSERT_EQ(run.Focus(), f.tbSpeed);
+
+    SetForegroundWindow(other);
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
+    SetForegroundWindow(run.form);
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == run.form; }));
+    run.Settle();
+    EXPECT_EQ(run.Focus(), f.tbSpeed) << "the focus went to another control than the one it left";
+    DestroyWindow(other);
 }
 
 TEST_F(DialogTest, LinkPanelOpensTheWebSiteAndLabel6FollowsThePointer) {
