@@ -71,29 +71,28 @@ HFONT MakeFont(int height, int weight, bool underline) {
                        DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 
-void RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
+// A class of the face colour of buttons, registered once per process.
+void RegisterOnce(HINSTANCE instance, const char* name, WNDPROC proc, HCURSOR cursor, HICON icon) {
     WNDCLASSEXA cls{};
-    if (!GetClassInfoExA(instance, FORM_CLASS, &cls)) {
-        cls = WNDCLASSEXA{};
-        cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = formProc;
-        cls.hInstance = instance;
-        cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(MAIN_ICON_ID)); // when linked in
-        cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        cls.lpszClassName = FORM_CLASS;
-        RegisterClassExA(&cls);
+    if (GetClassInfoExA(instance, name, &cls)) {
+        return;
     }
-    if (!GetClassInfoExA(instance, PANEL_CLASS, &cls)) {
-        cls = WNDCLASSEXA{};
-        cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = panelProc;
-        cls.hInstance = instance;
-        cls.hCursor = LoadCursor(nullptr, IDC_HAND);
-        cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        cls.lpszClassName = PANEL_CLASS;
-        RegisterClassExA(&cls);
-    }
+    cls = WNDCLASSEXA{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = proc;
+    cls.hInstance = instance;
+    cls.hCursor = cursor;
+    cls.hIcon = icon;
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    cls.lpszClassName = name;
+    RegisterClassExA(&cls);
+}
+
+void RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
+    // The form shows the main icon when the program has it linked in.
+    RegisterOnce(instance, FORM_CLASS, formProc, LoadCursor(nullptr, IDC_ARROW),
+                 LoadIcon(instance, MAKEINTRESOURCE(MAIN_ICON_ID)));
+    RegisterOnce(instance, PANEL_CLASS, panelProc, LoadCursor(nullptr, IDC_HAND), nullptr);
 }
 
 } // namespace

@@ -164,6 +164,12 @@ ADisplayMode CurrentMode() {
     return ModeOf(mode);
 }
 
+// A window of another program, shown and active, for tests of activation.
+HWND MakeBystander() {
+    return CreateWindowExA(0, "Static", "Dialog test bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           240, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
 // One configuring-mode run on a thread of its own.
 class DialogRun {
 public:
@@ -686,9 +692,7 @@ TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
     ASSERT_TRUE(IsWindowEnabled(owner));
     // Another program's window above the owner: without the dialog's own call, the platform
     // would activate this one when the dialog goes, not the owner.
-    HWND other =
-        CreateWindowExA(0, "Static", "Dialog test bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240,
-                        10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND other = MakeBystander();
     ASSERT_NE(other, nullptr);
     {
         DialogRun run(owner);
@@ -711,9 +715,7 @@ TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
 }
 
 TEST_F(DialogTest, FocusComesBackToItsControlWhenTheFormIsActivatedAgain) {
-    HWND other =
-        CreateWindowExA(0, "Static", "Dialog test bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240,
-                        10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND other = MakeBystander();
     ASSERT_NE(other, nullptr);
     DialogRun run(nullptr);
     ASSERT_NE(run.self, nullptr);
