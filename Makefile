@@ -3,7 +3,7 @@ SHELL := /bin/bash
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-native test-win run dist soak clean
+.PHONY: all setup configure build test test-native test-win test-release run dist soak clean
 
 all: build
 
@@ -26,17 +26,27 @@ test-native:
 test-win:
 	$(XVFB) ctest --preset win64 -j $(JOBS)
 
+# The release files: the same bytes from a second build elsewhere, checksums, version records,
+# and a signed release with a throwaway certificate.
+test-release: build
+	JOBS=$(JOBS) tools/test-dist.sh
+	$(XVFB) tools/test-signing.sh
+
 test: build
 	$(MAKE) --no-print-directory test-native
 	$(MAKE) --no-print-directory test-win
+	$(MAKE) --no-print-directory test-release
 
 run: setup
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS) --target Zephirol
 	tools/run-saver.sh build/win64
 
+# make dist [DIST=folder] [SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt [SIGN_TIMESTAMP_URL=url]]
+# (the README's "Signing a release"; make passes the SIGN_ variables on in the environment).
+DIST ?= dist
 dist: build
-	tools/make-dist.sh
+	tools/make-dist.sh "$(DIST)"
 
 # Ten minutes of the full-screen saver with 50 balls at 1920 x 1080 under Wine (not part of `test`).
 SOAK_SECONDS ?= 600

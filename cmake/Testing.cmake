@@ -14,6 +14,17 @@ if(ZEPHIROL_TESTS)
     include(GoogleTest)
 endif()
 
+# A GoogleTest program on the portable core, or on the Win32 half when `windows` is true.
+function(zephirol_add_test_program name windows sources libs)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${libs} GTest::gtest_main GTest::gmock)
+    if(windows)
+        target_link_libraries(${name} PRIVATE zephirol_win)
+    else()
+        target_link_libraries(${name} PRIVATE zephirol_core)
+    endif()
+endfunction()
+
 # zephirol_add_test(NAME name SOURCES ... [LIBS ...] [WINDOWS] [LABELS ...] [RESOURCE_LOCK ...])
 # Native tests are listed case by case; tests of a cross build run as one ctest entry per program
 # under Wine (through CMAKE_CROSSCOMPILING_EMULATOR), which saves starting Wine per case.
@@ -26,13 +37,7 @@ function(zephirol_add_test)
     if(T_WINDOWS AND NOT WIN32)
         return()
     endif()
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-    if(T_WINDOWS)
-        target_link_libraries(${T_NAME} PRIVATE zephirol_win)
-    else()
-        target_link_libraries(${T_NAME} PRIVATE zephirol_core)
-    endif()
+    zephirol_add_test_program(${T_NAME} "${T_WINDOWS}" "${T_SOURCES}" "${T_LIBS}")
     if(CMAKE_CROSSCOMPILING)
         if(CMAKE_SYSTEM_PROCESSOR MATCHES "i.86")
             return() # built and linked only
@@ -46,3 +51,5 @@ function(zephirol_add_test)
         gtest_discover_tests(${T_NAME} PROPERTIES LABELS "native;${T_LABELS}" DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Monitors.cmake)

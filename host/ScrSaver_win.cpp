@@ -2,11 +2,16 @@
 
 #include "host/FrameTiming.h"
 
+#include <cstring>
+
 AScrSaver* theSaver = nullptr;
 int lastMouseX = -1;
 int lastMouseY = -1;
 
 namespace {
+
+// The console display's states in a GUID_CONSOLE_DISPLAY_STATE notification.
+constexpr DWORD DISPLAY_STATE_OFF = 0;
 
 // A full-screen run ends on the sixth mouse move to a new position.
 constexpr int MAX_MOUSE_MOVES = 5;
@@ -51,8 +56,32 @@ int AScrSaver::Run() {
         UndoFullScreenPreparations();
         return 1;
     }
+    WatchDisplayState();
     Initialize();
     return 0;
+}
+
+void AScrSaver::WatchDisplayState() {
+    displayStateNotification = RegisterPowerSettingNotification(hWnd, &GUID_CONSOLE_DISPLAY_STATE,
+                                                                DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+void AScrSaver::StopWatchingDisplayState() {
+    if (displayStateNotification != nullptr) {
+        UnregisterPowerSettingNotification(displayStateNotification);
+        displayStateNotification = nullptr;
+    }
+}
+
+void AScrSaver::NoteDisplayState(const POWERBROADCAST_SETTING* setting) {
+    if (setting == nullptr || setting->PowerSetting != GUID_CONSOLE_DISPLAY_STATE ||
+        setting->DataLength < sizeof(DWORD)) {
+        return;
+    }
+    DWORD state = 0;
+    std::memcpy(&state, setting->Data, sizeof state);
+    // 0 off, 1 on, 2 dimmed: a dimmed display still shows the scene.
+    displayOff = state == DISPLAY_STATE_OFF;
 }
 
 void AScrSaver::UndoFullScreenPreparations() {
@@ -119,20 +148,27 @@ void AScrSaver::MessageLoop() {
             DispatchMessageA(&message);
             continue;
         }
-        if (!running) {
-            continue;
+        // Closing, or the display is off: nothing is drawn until a message changes that.
+        DWORD wait = INFINITE;
+        if (running && !displayOff) {
+            const DWORD now = GetTickCount();
+            const DueCalls due = CallsDue(now, lastUpdate, lastDraw, updateInterval, drawInterval);
+            if (due.update) {
+                Update();
+                lastUpdate = now;
+            }
+            if (due.draw) {
+                Draw();
+                lastDraw = now;
+            }
+            if (due.update || due.draw) {
+                continue; // messages that came meanwhile go first
+            }
+            wait = MillisecondsToNextCall(now, lastUpdate, lastDraw, updateInterval, drawInterval);
         }
-        // Polls without waiting, by design: the thread runs at idle priority.
-        const DWORD now = GetTickCount();
-        const FrameDue due = FramesDue(now, lastUpdate, lastDraw, updateInterval, drawInterval);
-        if (due.update) {
-            Update();
-            lastUpdate = now;
-        }
-        if (due.draw) {
-            Draw();
-            lastDraw = now;
-        }
+        // Sleep until a message arrives or the next call is due, instead of polling: a saver
+        // must not keep a processor core busy.
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
@@ -192,6 +228,8 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_POWERBROADCAST:
         if (wParam == PBT_APMSUSPEND && verifyPassword == nullptr) {
             RequestClose();
+        } else if (wParam == PBT_POWERSETTINGCHANGE) {
+            NoteDisplayState(reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
         }
         break;
     default:
@@ -245,6 +283,7 @@ void AScrSaver::Close() {
         SetScreenSaverRunning(false);
         RestoreDisplayMode();
     }
+    StopWatchingDisplayState();
     Cleanup();
     if (hDC != nullptr) {
         ReleaseDC(hWnd, hDC);

@@ -73,7 +73,15 @@ public:
     bool savedModeValid = false;
     bool windowDestroyed = false;
 
+    // The display is off (console display state): the loop calls neither Update nor Draw and
+    // waits for messages only. Dimmed counts as on.
+    bool displayOff = false;
+    HPOWERNOTIFY displayStateNotification = nullptr;
+
 private:
+    void WatchDisplayState();
+    void StopWatchingDisplayState();
+    void NoteDisplayState(const POWERBROADCAST_SETTING* setting);
     void CountMouseMove(LPARAM lParam);
     void UndoFullScreenPreparations();
 };

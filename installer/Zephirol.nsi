@@ -1,5 +1,7 @@
 ; Installer of the Zephirol screen saver.
-; makensis -DSCR64=path -DSCR32=path [-DAMD64] -DOUTFILE=path Zephirol.nsi
+; makensis -DVERSION=1.0.1 -DVERSION_QUAD=1.0.1.0 -DSCR64=path -DSCR32=path -DOUTFILE=path
+;          -DICON=path [-DAMD64] [-DSIGN_COMMAND=path] Zephirol.nsi
+; installer/build-installer.sh gives these; the version comes from project() in CMakeLists.txt.
 ; The shipped installer is a 32-bit program, so it runs on every Windows; it installs the 64-bit
 ; saver on 64-bit Windows and the 32-bit one elsewhere. -DAMD64 builds the same script as a 64-bit
 ; program (used where only 64-bit programs can run).
@@ -16,8 +18,10 @@ Target amd64-unicode
 !include "FileFunc.nsh"
 !include "nsDialogs.nsh"
 
+!ifndef VERSION | VERSION_QUAD
+  !error "VERSION and VERSION_QUAD are required (the project's version, as 1.0.1 and 1.0.1.0)"
+!endif
 !define PRODUCT "Zephirol"
-!define VERSION "1.0.1"
 !define SCRFILE "Zephirol.scr"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zephirol"
 !define DESKTOPKEY "Control Panel\Desktop"
@@ -28,13 +32,22 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\Zephirol"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
-VIProductVersion "1.0.1.0"
+; No file times in the installer: the build's times would make every build's bytes different.
+SetDateSave off
+VIProductVersion "${VERSION_QUAD}"
 VIAddVersionKey "ProductName" "Zephirol"
 VIAddVersionKey "FileDescription" "Zephirol screen saver setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "Q&X"
 VIAddVersionKey "LegalCopyright" "Q&X"
+
+; Signing: SIGN_COMMAND signs the file named by its argument in place. The uninstaller is signed
+; while makensis builds it, so the copy that the installer writes carries the signature too.
+!ifdef SIGN_COMMAND
+  !finalize '"${SIGN_COMMAND}" "%1"' = 0
+  !uninstfinalize '"${SIGN_COMMAND}" "%1"' = 0
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"

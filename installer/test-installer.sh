@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# test-installer.sh SCR WORKDIR — silent install, checks, a run of the installed saver, silent
-# uninstall, checks, in a Wine prefix of its own. Needs a display (run under xvfb-run).
+# test-installer.sh SCR WORKDIR VERSION — builds the installer of version VERSION around SCR, then:
+# silent install, checks, a run of the installed saver, silent uninstall, checks, in a Wine prefix
+# of its own. Needs a display (run under xvfb-run).
+# With SIGN_PFX and SIGN_PASSWORD_FILE set the installer is built signed (see build-installer.sh);
+# with SIGNATURE_CA set too, the installer and the uninstaller that it writes must carry a
+# signature that osslsigncode verifies against that certificate.
 set -uo pipefail
 scr=$1
 work=$2
+version=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tools/checks.sh"
 rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
-failures=0
-check() { # check "what" command...
-    if "${@:2}" >/dev/null 2>&1; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
 regq() { "$wine" reg query "$@" 2>/dev/null | tr -d '\r'; }
+verify_signature() { osslsigncode verify -CAfile "$SIGNATURE_CA" -in "$1"; }
 
-"$here/build-installer.sh" "$scr" "$scr" "$work/ZephirolSetup.exe" amd64 || { echo "FAILED: makensis"; exit 1; }
+"$here/build-installer.sh" "$version" "$scr" "$scr" "$work/ZephirolSetup.exe" amd64 || { echo "FAILED: makensis"; exit 1; }
+quad=$(version_quad "$version")
+check "installer's version record is $quad" \
+    test "$("$here/../tools/pe-file-version.sh" "$work/ZephirolSetup.exe")" = "$quad"
+[ -n "${SIGNATURE_CA:-}" ] && check "installer's signature verifies" verify_signature "$work/ZephirolSetup.exe"
 "$wine" wineboot -i >/dev/null 2>&1
 # Unmanaged windows: without a window manager Wine waits about 2 s for one at every hide or destroy.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
@@ -31,6 +38,11 @@ check "saver in the system folder" cmp "$scr" "$sys/Zephirol.scr"
 check "uninstaller present" test -f "$inst/Uninstall.exe"
 check "made the current screen saver" bash -c "$(declare -f regq); wine=$wine; regq 'HKCU\\Control Panel\\Desktop' /v SCRNSAVE.EXE | grep -qi 'system32\\\\Zephirol.scr'"
 check "listed among installed programs" bash -c "$(declare -f regq); wine=$wine; regq 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephirol' /v DisplayName | grep -q 'The Zephirol Screen Saver'"
+check "listed as version $version" bash -c "$(declare -f regq); wine=$wine; regq 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephirol' /v DisplayVersion | grep -qE 'REG_SZ +${version//./\\.}$'"
+if [ -n "${SIGNATURE_CA:-}" ]; then
+    check "installed saver's signature verifies" verify_signature "$sys/Zephirol.scr"
+    check "uninstaller written by the installer is signed" verify_signature "$inst/Uninstall.exe"
+fi
 
 # The installed saver runs in its test window until that window is closed.
 "$wine" 'C:\windows\system32\Zephirol.scr' /t &
@@ -68,5 +80,4 @@ check "settings kept by default" bash -c "$(declare -f regq); wine=$wine; regq '
 check "screen saver value removed when there was none before" bash -c "$(declare -f regq); wine=$wine; ! regq 'HKCU\\Control Panel\\Desktop' /v SCRNSAVE.EXE | grep -q SCRNSAVE"
 check "settings removed on request" bash -c "$(declare -f regq); wine=$wine; ! regq 'HKCU\\Software\\Q&X\\Screensavers\\Balls' | grep -q Number"
 
-echo "installer checks: $failures failed"
-[ "$failures" -eq 0 ]
+checks_summary installer

@@ -19,7 +19,10 @@ if(WIN32 AND ZEPHIROL_TESTS)
 endif()
 
 # The form on a scaled screen: a Wine prefix of its own, whose DPI the test sets to 144.
-zephirol_add_test(NAME settings_dialog_scaling_tests WINDOWS SOURCES tests/DialogScalingTest_win.cpp)
+# display: its window would take the activation from another test's (a Wine of its own, one X
+# display).
+zephirol_add_test(NAME settings_dialog_scaling_tests WINDOWS SOURCES tests/DialogScalingTest_win.cpp
+                  RESOURCE_LOCK display)
 if(TARGET settings_dialog_scaling_tests AND CMAKE_CROSSCOMPILING)
     set_tests_properties(settings_dialog_scaling_tests PROPERTIES
                          ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi")

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "resources/Version.h"
 #include "settings/DisplayModeList_win.h"
 #include "settings/FormDescription_win.h"
 #include "settings/ProductWebSite.h"
@@ -58,7 +59,7 @@ const ControlDescription FORM1[] = {
     {&F::Button2,      ckButton,   nullptr,        312, 160, 75,        25,        "Cancel",             fkForm,      BS_PUSHBUTTON | WS_TABSTOP,             cfCancelButton,
      {&F::Button2Click}},
     {&F::Button4,      ckButton,   nullptr,        312, 200, 75,        25,        "Balls...",           fkForm,      BS_PUSHBUTTON | WS_TABSTOP,             cfHidden, {}},
-    {&F::Label9,       ckLabel,    nullptr,          8, 360, AUTO_SIZE, AUTO_SIZE, "Ver.1.0.1",          fkForm,      0,                                      cfNone, {}},
+    {&F::Label9,       ckLabel,    nullptr,          8, 360, AUTO_SIZE, AUTO_SIZE, "Ver." ZEPHIROL_VERSION_STRING, fkForm,      0,                                      cfNone, {}},
 };
 // clang-format on
 

@@ -49,7 +49,11 @@ bool DisplaySettingsUsable(const DisplaySettings& s) {
 }
 
 int DrawRandomBallCount() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return DrawRandomBallCountFromSeed(static_cast<unsigned>(std::time(nullptr)));
+}
+
+int DrawRandomBallCountFromSeed(unsigned seed) {
+    std::srand(seed);
     return std::rand() % MAX_NUMBER + 1;
 }
 

@@ -72,6 +72,8 @@ using RandomBallCount = std::function<int()>;
 // Re-seeds the standard generator with the current time in whole seconds (srand(time)) and returns
 // rand() % 50 + 1. The scene's production draw.
 int DrawRandomBallCount();
+// The same draw from a given seed: srand(seed), then rand() % 50 + 1.
+int DrawRandomBallCountFromSeed(unsigned seed);
 
 // Scene: "Number" (out of 1..50 -> 21), "Speed" (out of 1..20 -> 7), "RndNum". When "RndNum" reads
 // true, number = drawCount() and the stored "Number" is not used. drawCount is called only then.

@@ -1,15 +1,40 @@
 #!/usr/bin/env bash
-# Release files: both savers and the installer, in dist/.
+# make-dist.sh [DIST] — the release files, from the win64 and win32 builds in build/, in DIST
+# (dist/ by default): x64/Zephirol.scr, x86/Zephirol.scr, ZephirolSetup.exe and SHA256SUMS.
+# The same commit gives the same bytes, whatever the folder and the time of the build.
+# With SIGN_PFX and SIGN_PASSWORD_FILE set (SIGN_TIMESTAMP_URL optional; see sign-file.sh), both
+# savers, the installer and the uninstaller that it writes are signed.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+dist=$(realpath -m "${1:-$root/dist}")
+cd "$root"
 scr64=$(find build/win64/host -name Zephirol.scr | head -n 1)
 scr32=$(find build/win32/host -name Zephirol.scr | head -n 1)
 [ -n "$scr64" ] && [ -n "$scr32" ] || { echo "make-dist: build the win64 and win32 presets first" >&2; exit 1; }
-rm -rf dist
-mkdir -p dist/x64 dist/x86
-cp "$scr64" dist/x64/Zephirol.scr
-cp "$scr32" dist/x86/Zephirol.scr
-x86_64-w64-mingw32-strip dist/x64/Zephirol.scr
-i686-w64-mingw32-strip dist/x86/Zephirol.scr
-installer/build-installer.sh dist/x64/Zephirol.scr dist/x86/Zephirol.scr dist/ZephirolSetup.exe
-ls -l dist dist/x64 dist/x86
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
+
+if [ -n "${SIGN_PFX:-}" ] || [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
+    [ -r "${SIGN_PFX:-}" ] && [ -r "${SIGN_PASSWORD_FILE:-}" ] || {
+        echo "make-dist: signing needs both SIGN_PFX and SIGN_PASSWORD_FILE, readable files" >&2
+        exit 1
+    }
+    export SIGN_PFX SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
+    sign=tools/sign-file.sh
+    echo "make-dist: signing with $SIGN_PFX${SIGN_TIMESTAMP_URL:+, time stamps from $SIGN_TIMESTAMP_URL}"
+else
+    sign=:
+    echo "make-dist: unsigned (make dist SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt signs)"
+fi
+
+rm -rf "$dist"
+mkdir -p "$dist/x64" "$dist/x86"
+cp "$scr64" "$dist/x64/Zephirol.scr"
+cp "$scr32" "$dist/x86/Zephirol.scr"
+"$sign" "$dist/x64/Zephirol.scr"
+"$sign" "$dist/x86/Zephirol.scr"
+installer/build-installer.sh "$version" "$dist/x64/Zephirol.scr" "$dist/x86/Zephirol.scr" \
+    "$dist/ZephirolSetup.exe"
+# Checksums of everything else in DIST, by paths relative to it: `cd DIST && sha256sum -c SHA256SUMS`.
+(cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
+    xargs -d '\n' sha256sum >SHA256SUMS)
+ls -l "$dist" "$dist/x64" "$dist/x86"

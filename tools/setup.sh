@@ -3,9 +3,10 @@
 # Idempotent and quick when everything is already there.
 set -eu
 packages=(
-    cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+    cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
+    osslsigncode openssl git
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -48,7 +48,8 @@ public:
     // MAX_EVENT_ITERATIONS events; time left after the last allowed event is dropped.
     void Step(double dt);
 
-    // Time until the two balls first touch at their present velocities, or NO_COLLISION.
+    // Time until the two balls first touch at their present velocities, or NO_COLLISION. A pair
+    // that touches to within rounding and approaches touches now (0).
     double ContactTime(const ABall& first, const ABall& second) const;
     // Rebuilds collidingGroups (one group per pair that touches before either ball's next wall
     // contact, sorted by time) and returns the earliest time, or NO_COLLISION.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -25,32 +27,65 @@ std::int64_t UlpDistance(double a, double b) {
 }
 
 // Compared with the platform's libm, which is itself within about one ulp of the truth: the
-// portable functions may differ from it in the last bit or two, never more.
+// portable functions may differ from it in the last bit or two, never more. Sine and cosine over
+// several turns each way, and over ±100, beyond the ≈ 70 radians the scene's spiral reaches.
 TEST(PortableMath, AgreesWithLibmWithinTwoUlps) {
+    constexpr double RANGES[2] = {8.0, 100.0};
     std::mt19937 rng(7);
-    std::int64_t worstSin = 0;
-    std::int64_t worstCos = 0;
+    std::int64_t worstSin[2] = {0, 0};
+    std::int64_t worstCos[2] = {0, 0};
     std::int64_t worstAcos = 0;
     for (int i = 0; i < 200000; ++i) {
         const double u = static_cast<double>(rng()) / 4294967296.0;
-        const double x = (u * 2.0 - 1.0) * 8.0; // several turns each way
+        for (int k = 0; k < 2; ++k) {
+            const double x = (u * 2.0 - 1.0) * RANGES[k];
+            // Near +-pi/2 and pi the sine or cosine is tiny; compare absolutely there.
+            if (std::fabs(std::sin(x)) > 1e-3) {
+                worstSin[k] = std::max(worstSin[k], UlpDistance(PortableSin(x), std::sin(x)));
+            }
+            if (std::fabs(std::cos(x)) > 1e-3) {
+                worstCos[k] = std::max(worstCos[k], UlpDistance(PortableCos(x), std::cos(x)));
+            }
+            EXPECT_NEAR(PortableSin(x), std::sin(x), 4e-16) << x;
+            EXPECT_NEAR(PortableCos(x), std::cos(x), 4e-16) << x;
+        }
         const double c = u * 2.0 - 1.0;
-        // Near +-pi/2 and pi the sine or cosine is tiny; compare absolutely there.
-        if (std::fabs(std::sin(x)) > 1e-3) {
-            worstSin = std::max(worstSin, UlpDistance(PortableSin(x), std::sin(x)));
-        }
-        if (std::fabs(std::cos(x)) > 1e-3) {
-            worstCos = std::max(worstCos, UlpDistance(PortableCos(x), std::cos(x)));
-        }
-        EXPECT_NEAR(PortableSin(x), std::sin(x), 4e-16);
-        EXPECT_NEAR(PortableCos(x), std::cos(x), 4e-16);
         if (c != 1.0) {
             worstAcos = std::max(worstAcos, UlpDistance(PortableAcos(c), std::acos(c)));
         }
     }
+    for (int k = 0; k < 2; ++k) {
+        std::printf("|x| <= %g: worst sin %lld, cos %lld ulps\n", RANGES[k],
+                    static_cast<long long>(worstSin[k]), static_cast<long long>(worstCos[k]));
+        EXPECT_LE(worstSin[k], 2) << "|x| <= " << RANGES[k];
+        EXPECT_LE(worstCos[k], 2) << "|x| <= " << RANGES[k];
+    }
+    EXPECT_LE(worstAcos, 2);
+}
+
+// The very angles the spiral uses: θ grows by its step from 0, summed as the layout sums it, for
+// 60000 tries (θ ≈ 106; the largest layouts take about 40000).
+TEST(PortableMath, AgreesWithLibmAlongTheSpiral) {
+    constexpr double SPIRAL_STEP = 0.0017683882565766149; // 1 / (180 π)
+    double theta = 0.0;
+    std::int64_t worstSin = 0;
+    std::int64_t worstCos = 0;
+    for (int n = 0; n < 60000; ++n) {
+        theta = theta + SPIRAL_STEP;
+        if (std::fabs(std::sin(theta)) > 1e-3) {
+            worstSin = std::max(worstSin, UlpDistance(PortableSin(theta), std::sin(theta)));
+        }
+        if (std::fabs(std::cos(theta)) > 1e-3) {
+            worstCos = std::max(worstCos, UlpDistance(PortableCos(theta), std::cos(theta)));
+        }
+        ASSERT_NEAR(PortableSin(theta), std::sin(theta), 4e-16) << theta;
+        ASSERT_NEAR(PortableCos(theta), std::cos(theta), 4e-16) << theta;
+    }
+    std::printf("spiral angles to %g: worst sin %lld, cos %lld ulps\n", theta,
+                static_cast<long long>(worstSin), static_cast<long long>(worstCos));
+    EXPECT_GT(theta, 100.0);
     EXPECT_LE(worstSin, 2);
     EXPECT_LE(worstCos, 2);
-    EXPECT_LE(worstAcos, 2);
 }
 
 struct Exact {

@@ -6,17 +6,9 @@
 
 #include "collision/PortableMath.h"
 #include "world/CollidingGroup.h"
+#include "world/tests/TestBall.h"
 
 namespace {
-
-ABall Ball(AVector position, AVector velocity, double mass = 1.0, double radius = 10.0) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.mass = mass;
-    b.radius = radius;
-    return b;
-}
 
 void ResolvePair(ABall& a, ABall& b) {
     ACollidingGroup g;
@@ -44,8 +36,8 @@ TEST(Resolve, OneDimensionalLawInTheFrameOfTheLineOfCentres) {
          {5, 0, 0},
          0.0},
         {"masses 1 and 3: A bounces back at -2, B leaves at 2",
-         Ball({0, 0, 0}, {4, 0, 0}, 1.0),
-         Ball({20, 0, 0}, {0, 0, 0}, 3.0),
+         Ball({0, 0, 0}, {4, 0, 0}, 10.0, 1.0),
+         Ball({20, 0, 0}, {0, 0, 0}, 10.0, 3.0),
          {-2, 0, 0},
          {2, 0, 0},
          0.0},
@@ -97,8 +89,8 @@ TEST(Resolve, GlancingContactLeavesPerpendicularVelocities) {
 
 TEST(Resolve, SwappingTheBallsGivesTheSameVelocities) {
     // B lies left of A, so the line of centres is reversed before the frame is built.
-    ABall a1 = Ball({100, 50, 0}, {-3, 1.5, 0}, 2.0);
-    ABall b1 = Ball({85, 63, 0}, {1, -0.25, 0}, 5.0);
+    ABall a1 = Ball({100, 50, 0}, {-3, 1.5, 0}, 10.0, 2.0);
+    ABall b1 = Ball({85, 63, 0}, {1, -0.25, 0}, 10.0, 5.0);
     ABall a2 = a1;
     ABall b2 = b1;
     ResolvePair(a1, b1);
@@ -145,10 +137,10 @@ TEST(Resolve, KeepsMomentumAndEnergy) {
         default:
             break;
         }
-        ABall a = Ball({500, 400, 0}, {0, 0, 0}, ra * ra * ra * 4.1887902047863905, ra);
+        ABall a = Ball({500, 400, 0}, {0, 0, 0}, ra, ra * ra * ra * 4.1887902047863905);
         ABall b =
             Ball({500 + (ra + rb) * PortableCos(angle), 400 + (ra + rb) * PortableSin(angle), 0},
-                 {0, 0, 0}, rb * rb * rb * 4.1887902047863905, rb);
+                 {0, 0, 0}, rb, rb * rb * rb * 4.1887902047863905);
         const double speedA = 20.0 * unit() * (i % 3 == 0 ? 1e-6 : 1.0);
         const double speedB = 20.0 * unit();
         const double da = 6.283185307179586 * unit();

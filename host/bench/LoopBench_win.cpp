@@ -71,7 +71,7 @@ int main() {
     volatile bool sink = false;
     double pass = NanosecondsPerCall(2000000, [&] {
         if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            FrameDue due = FramesDue(GetTickCount(), lastUpdate, lastDraw, 1e12, 1e12);
+            DueCalls due = CallsDue(GetTickCount(), lastUpdate, lastDraw, 1e12, 1e12);
             sink = due.update || due.draw;
         }
     });

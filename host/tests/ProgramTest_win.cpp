@@ -1,21 +1,30 @@
-// The built Zephirol.scr as the platform starts it: each mode ends as it should and with 0. And the
-// application manifest: this test program carries the same resource script as the .scr.
+// The built Zephirol.scr as the platform starts it: each mode ends as it should and with 0. And its
+// version record and application manifest: this test program carries the same resource script as
+// the .scr, built for a made-up version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "resources/Version.h"
 
 #include "settings/SettingsForm_win.h"
 
 namespace {
 
-std::string ScrPath() {
+std::string ThisProgramPath() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + "Zephirol.scr";
+    return path;
+}
+
+std::string ScrPath() {
+    const std::string path = ThisProgramPath();
+    return path.substr(0, path.find_last_of('\\') + 1) + "Zephirol.scr";
 }
 
 // Handles what the test's own windows receive while it waits (cross-process parent messages).
@@ -231,6 +240,109 @@ TEST(Manifest, TheScrCarriesTheSameManifest) {
     EXPECT_EQ(ActCtxSetting(context, kNs2016, L"dpiAwareness"), L"PerMonitorV2, PerMonitor");
     EXPECT_EQ(ActCtxSetting(context, kNs2005, L"dpiAware"), L"true/pm");
     ReleaseActCtx(context);
+}
+
+using VersionNumbers = std::array<unsigned, 4>;
+
+// What the platform reads of a program's version: the version record (Properties > Details) and
+// the identity in the application manifest.
+struct VersionRecord {
+    VersionNumbers fileVersion{};
+    VersionNumbers productVersion{};
+    std::string fileVersionText = "<none>";
+    std::string productVersionText = "<none>";
+    std::string manifestVersion = "<none>";
+};
+
+VersionNumbers Numbers(DWORD mostSignificant, DWORD leastSignificant) {
+    return {HIWORD(mostSignificant), LOWORD(mostSignificant), HIWORD(leastSignificant),
+            LOWORD(leastSignificant)};
+}
+
+std::string Dotted(const VersionNumbers& numbers) {
+    return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
+           std::to_string(numbers[2]) + "." + std::to_string(numbers[3]);
+}
+
+std::string StringValue(const std::vector<char>& block, const char* name) {
+    const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+    char* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) {
+        return "<none>";
+    }
+    return value;
+}
+
+// The version attribute of the manifest's first assemblyIdentity: the program's own identity
+// (the later ones name the assemblies that it depends on).
+std::string ManifestIdentityVersion(const std::string& path) {
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        return "<not loaded>";
+    }
+    std::string manifest;
+    if (HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), RT_MANIFEST)) {
+        const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+        manifest.assign(bytes, SizeofResource(module, resource));
+    }
+    FreeLibrary(module);
+    const std::size_t identity = manifest.find("<assemblyIdentity");
+    const std::size_t end = manifest.find("/>", identity);
+    const std::string attribute = "version=\"";
+    const std::size_t version = manifest.find(attribute, identity);
+    if (identity == std::string::npos || version == std::string::npos || version > end) {
+        return "<none>";
+    }
+    const std::size_t first = version + attribute.size();
+    return manifest.substr(first, manifest.find('"', first) - first);
+}
+
+VersionRecord ReadVersionRecord(const std::string& path) {
+    VersionRecord record;
+    DWORD handle = 0;
+    std::vector<char> block(GetFileVersionInfoSizeA(path.c_str(), &handle));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!block.empty() &&
+        GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()) &&
+        VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length)) {
+        record.fileVersion = Numbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+        record.productVersion = Numbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+        record.fileVersionText = StringValue(block, "FileVersion");
+        record.productVersionText = StringValue(block, "ProductVersion");
+    }
+    record.manifestVersion = ManifestIdentityVersion(path);
+    return record;
+}
+
+TEST(Version, RecordAndManifestCarryTheVersionTheResourcesWereBuiltFor) {
+    struct Case {
+        const char* program;
+        std::string path;
+        VersionNumbers numbers;
+        const char* text;
+    };
+    const Case cases[] = {
+        // A made-up version with four different parts: catches a number written into the
+        // resource script or the manifest, and parts that trade places.
+        {"this test program", ThisProgramPath(), {PROBE_VERSION_NUMBERS}, PROBE_VERSION_STRING},
+        {"Zephirol.scr",
+         ScrPath(),
+         {ZEPHIROL_VERSION_MAJOR, ZEPHIROL_VERSION_MINOR, ZEPHIROL_VERSION_PATCH,
+          ZEPHIROL_VERSION_TWEAK},
+         ZEPHIROL_VERSION_STRING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const VersionRecord record = ReadVersionRecord(c.path);
+        EXPECT_EQ(record.fileVersion, c.numbers);
+        EXPECT_EQ(record.productVersion, c.numbers);
+        EXPECT_EQ(record.fileVersionText, c.text);
+        EXPECT_EQ(record.productVersionText, c.text);
+        EXPECT_EQ(record.manifestVersion, Dotted(c.numbers));
+    }
 }
 
 } // namespace

@@ -9,11 +9,13 @@ RecordingSaver::RecordingSaver(HINSTANCE instance, HWND parent, RunMode runMode)
 
 int RecordingSaver::Initialize() {
     calls += 'I';
+    ticks.push_back(GetTickCount());
     return 0;
 }
 
 int RecordingSaver::Update() {
     calls += 'U';
+    ticks.push_back(GetTickCount());
     callsWhileClosed += running ? 0 : 1;
     if (firstUpdate == 0) {
         firstUpdate = GetTickCount();
@@ -23,6 +25,7 @@ int RecordingSaver::Update() {
 
 int RecordingSaver::Draw() {
     calls += 'D';
+    ticks.push_back(GetTickCount());
     callsWhileClosed += running ? 0 : 1;
     if (firstDraw == 0) {
         firstDraw = GetTickCount();
@@ -32,6 +35,7 @@ int RecordingSaver::Draw() {
 
 int RecordingSaver::Cleanup() {
     calls += 'C';
+    ticks.push_back(GetTickCount());
     return 0;
 }
 

@@ -30,6 +30,7 @@ public:
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     std::string calls;
+    std::vector<DWORD> ticks; // the tick count of each entry of calls
     int callsWhileClosed = 0; // Update or Draw after Close began
     DWORD firstUpdate = 0;    // tick stamps, 0 until called
     DWORD firstDraw = 0;

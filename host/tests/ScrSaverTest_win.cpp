@@ -1,6 +1,8 @@
 #include "host/tests/SaverFixture_win.h"
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 
 #include "host/RunSaver_win.h"
 
@@ -133,6 +135,133 @@ TEST_F(ScrSaverTest, EachIntervalRulesItsOwnCall) {
     EXPECT_EQ(s.calls.back(), 'C');
     EXPECT_GE(updates.size(), 3u);
     EXPECT_EQ(updates, std::string(updates.size(), 'U'));
+}
+
+void CALLBACK CloseTheSaver(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    theSaver->RequestClose();
+}
+
+// The ticks of one kind of call, in order.
+std::vector<DWORD> TicksOf(const RecordingSaver& s, char call) {
+    std::vector<DWORD> ticks;
+    for (size_t i = 0; i < s.calls.size(); ++i) {
+        if (s.calls[i] == call) {
+            ticks.push_back(s.ticks[i]);
+        }
+    }
+    return ticks;
+}
+
+std::vector<DWORD> Gaps(const std::vector<DWORD>& ticks) {
+    std::vector<DWORD> gaps;
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        gaps.push_back(ticks[i] - ticks[i - 1]);
+    }
+    return gaps;
+}
+
+DWORD Median(std::vector<DWORD> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The loop sleeps between calls instead of polling; the calls keep their timing rule.
+TEST_F(ScrSaverTest, SleepingLoopKeepsTheThirteenMillisecondRule) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_IDLE);
+    SetTimer(nullptr, 0, 2000, CloseTheSaver);
+    s.MessageLoop();
+    ASSERT_EQ(s.calls.substr(0, 2), "ID"); // the first Draw comes at once
+    ASSERT_EQ(s.calls.back(), 'C');
+    for (char call : {'U', 'D'}) {
+        const std::vector<DWORD> gaps = Gaps(TicksOf(s, call));
+        ASSERT_GE(gaps.size(), 100u) << call; // about 150 in two seconds
+        EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 13u) << call;
+        EXPECT_LE(Median(gaps), 14u) << call;
+    }
+    // When both are due on one pass, Update comes first: a Draw is never followed by an Update
+    // of the same tick.
+    for (size_t i = 1; i + 1 < s.calls.size(); ++i) {
+        if (s.calls[i] == 'D' && s.calls[i + 1] == 'U') {
+            EXPECT_NE(s.ticks[i], s.ticks[i + 1]) << "call " << i;
+        }
+    }
+}
+
+TEST_F(ScrSaverTest, APostedKeyEndsAFullScreenRunWhileTheLoopSleeps) {
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    // After the first Draw nothing is due for five seconds: only the key can wake the loop.
+    s.updateInterval = 5000.0;
+    s.drawInterval = 5000.0;
+    s.injecting = true;
+    DWORD posted = 0;
+    const HWND window = s.hWnd;
+    std::thread poster([&posted, window] {
+        Sleep(200);
+        posted = GetTickCount();
+        PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    });
+    s.MessageLoop();
+    poster.join();
+    EXPECT_EQ(s.calls, "IDC");
+    EXPECT_LT(s.ticks.back() - posted, 1000u); // not at the next due call, 4.8 s later
+}
+
+// A console display state notification as the platform sends it.
+LRESULT SendDisplayState(RecordingSaver& s, const GUID& setting, DWORD state) {
+    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+    auto* notification = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
+    notification->PowerSetting = setting;
+    notification->DataLength = sizeof state;
+    std::memcpy(notification->Data, &state, sizeof state);
+    return Inject(s, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                  reinterpret_cast<LPARAM>(notification));
+}
+
+TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
+    constexpr DWORD OFF = 0, ON = 1, DIMMED = 2;
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    EXPECT_NE(s.displayStateNotification, nullptr);
+    // What the calls were at each mark of the script.
+    std::vector<std::string> marks;
+    auto mark = [&s, &marks] { marks.push_back(s.calls); };
+    auto wait = [](Script& script, int steps) {
+        script.steps.insert(script.steps.end(), steps, [] {});
+    };
+    Script script;
+    wait(script, 3);
+    script.steps.push_back([&] { SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, OFF), mark(); });
+    wait(script, 10); // 150 ms with the display off
+    script.steps.push_back(
+        [&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, DIMMED); });
+    wait(script, 5);
+    script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_MONITOR_POWER_ON, OFF); });
+    wait(script, 5);
+    script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, OFF); });
+    wait(script, 10);
+    script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, ON); });
+    wait(script, 5);
+    script.steps.push_back([&] { mark(), s.RequestClose(); });
+    RunLoop(s, script);
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_EQ(marks.size(), 6u);
+    auto callsBetween = [&marks](size_t from, size_t to) {
+        return marks[to].substr(marks[from].size());
+    };
+    EXPECT_EQ(callsBetween(0, 1), "") << "display off";
+    EXPECT_NE(callsBetween(1, 2).find("UD"), std::string::npos) << "dimmed: still drawn";
+    EXPECT_NE(callsBetween(2, 3).find("UD"), std::string::npos) << "another power setting";
+    EXPECT_EQ(callsBetween(3, 4), "") << "display off again";
+    // Back on: the scene goes on where it stopped, one Update at a time, no catching up.
+    const std::string resumed = callsBetween(4, 5);
+    EXPECT_NE(resumed.find("UD"), std::string::npos) << "display on";
+    EXPECT_LE(std::count(resumed.begin(), resumed.end(), 'U'), 8)
+        << "75 ms after the display came on";
+    EXPECT_EQ(s.displayStateNotification, nullptr); // unregistered by Close
 }
 
 void CALLBACK QuitNow(HWND, UINT, UINT_PTR timer, DWORD) {

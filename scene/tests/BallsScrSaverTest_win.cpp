@@ -111,6 +111,48 @@ TEST_F(BallsScrSaverTest, DefaultSetUpPlacesTwentyOneBallsWithOnlyTheFirstMoving
     EXPECT_LT(balls.front().radius, balls.back().radius);
 }
 
+// No sprite bitmap can be made for a drawing area of a billion pixels a side: every MakeSprite
+// gives null. The set-up still makes, places and shoots every ball and computes its wall times;
+// Update moves the world and Draw paints frames without the balls.
+TEST_F(BallsScrSaverTest, SetUpAndFramesGoOnWhenNoSpriteCanBeMade) {
+    ABallsScrSaver& s = Start(); // a real window and device context, 21 balls with sprites
+    const int width = s.width;
+    const int height = s.height;
+    ABallsScrSaver huge(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
+    huge.hDC = s.hDC;
+    huge.width = 1000000000;
+    huge.height = 1000000000;
+    huge.environment->boxMax = AVector(huge.width, huge.height, 0.0);
+    huge.BuildScene();
+
+    const auto& balls = huge.environment->balls;
+    ASSERT_EQ(balls.size(), 21u);
+    for (size_t i = 0; i < balls.size(); ++i) {
+        const ABall& b = balls[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.sprite, nullptr);
+        EXPECT_GT(b.position.x - b.diameter / 2, 0.0);
+        EXPECT_LT(b.position.x + b.diameter / 2, huge.width);
+        EXPECT_GT(b.position.y - b.diameter / 2, 0.0);
+        EXPECT_LT(b.position.y + b.diameter / 2, huge.height);
+    }
+    EXPECT_NEAR(std::hypot(balls.front().velocity.x, balls.front().velocity.y),
+                huge.height * 7.0 / 384.0, 1e-3);
+    EXPECT_LT(balls.front().nextWallTime, NO_COLLISION) << "wall times are computed";
+
+    // Frames of the window's size: the saver's own back buffer, black where no sprite is.
+    huge.width = width;
+    huge.height = height;
+    huge.backBuffer = CreateCompatibleBitmap(huge.hDC, width, height);
+    const AVector before = balls.front().position;
+    SetPixel(huge.hDC, width / 2, height / 2, RGB(255, 255, 255));
+    huge.Update();
+    huge.Draw();
+    EXPECT_NE(balls.front().position.x, before.x);
+    EXPECT_EQ(GetPixel(huge.hDC, width / 2, height / 2), RGB(0, 0, 0));
+    huge.hDC = nullptr; // the window's context stays with the running saver
+}
+
 TEST_F(BallsScrSaverTest, SettingsChooseTheCountAndSpeed) {
     struct ACase {
         DWORD number, speed;

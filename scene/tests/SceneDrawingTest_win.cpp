@@ -189,6 +189,38 @@ TEST_F(SceneDrawing, SpriteIsTheHalftonedPictureWithBlackCorners) {
     EXPECT_NEAR(Blue(c), 29, 12);
 }
 
+// A bitmap that cannot be made: far too large for the platform (beyond its largest side, and
+// beyond any memory). MakeSprite gives null and stays usable for the next sprite.
+TEST_F(SceneDrawing, MakeSpriteGivesNullWhenTheBitmapCannotBeMade) {
+    ASpriteMaker maker(window.hdc);
+    for (double diameter : {1e9, 5e7}) {
+        EXPECT_EQ(maker.MakeSprite(pictures[0], diameter), nullptr) << diameter;
+    }
+    HBITMAP sprite = maker.MakeSprite(pictures[0], 82.0);
+    ASSERT_NE(sprite, nullptr);
+    sprites.push_back(sprite);
+    BITMAP info{};
+    GetObjectA(sprite, sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, 82);
+    const APixels p = ReadBitmap(window.hdc, sprite, 82, 82);
+    EXPECT_NEAR(Red(p[40 * 82 + 40]), 205, 12); // the orange picture, as ever
+}
+
+// A ball whose sprite could not be made (null) is skipped: the frame is the frame without it,
+// wherever it stands in the list. Drawn regardless, it would show whatever sprite was drawn
+// before it.
+TEST_F(SceneDrawing, BallWithoutASpriteIsLeftOutOfTheFrame) {
+    const ABall a = MakeBall(80, 80, 30.0, 0);
+    const ABall c = MakeBall(240, 160, 35.0, 3);
+    ABall none = MakeBall(200, 60, 30.0, 1);
+    none.sprite = nullptr; // as MakeSprite leaves it when the bitmap cannot be made
+    const APixels without = Frame({a, c});
+    EXPECT_TRUE(Frame({none, a, c}) == without) << "first";
+    EXPECT_TRUE(Frame({a, none, c}) == without) << "between";
+    EXPECT_TRUE(Frame({a, c, none}) == without) << "last";
+    EXPECT_TRUE(Frame({none}) == Frame({})) << "alone";
+}
+
 TEST_F(SceneDrawing, FrameIsBlackWhereNoBallIsAndTheWindowShowsTheBuffer) {
     const ABall ball = MakeBall(150.4, 90.7, 30.0, 1);
     const APixels frame = Frame({ball});

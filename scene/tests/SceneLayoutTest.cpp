@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "collision/PortableMath.h"
 #include "scene/SceneLayout.h"
 
 namespace {
@@ -185,6 +187,97 @@ TEST(Placement, EveryKeptBallLiesWhollyInsideForASpreadOfAreas) {
             }
         }
     }
+}
+
+// The spiral written out from its rules alone, each candidate tested against the ball placed just
+// before it: θ step, ρ growth, candidate, inside test, distance rule. Sizes come from the layout's
+// own functions, so both take the same draws. The spiral uses the portable sine and cosine, as the
+// layout does on every build (they are compared with libm in the collision tests).
+struct ALiteralSpiral {
+    std::vector<AVector> centres; // in order, up to where the literal rule stops
+    bool complete;                // every ball placed, none overlapping an earlier one
+};
+
+ALiteralSpiral LiteralSpiral(int width, int height, int n, unsigned seed) {
+    ALcgRandom draws(seed);
+    const ARandomSource random = [&draws] { return draws(); };
+    const double halfDiagonal = std::sqrt(width * width * 0.25 + height * height * 0.25);
+    double theta = 0.0;
+    double rho = 1.0;
+    AVector p(0.0, 0.0, 0.0); // the ball placed last; the top-left corner before the first
+    double q = 0.0;
+    ALiteralSpiral spiral{{}, false};
+    std::vector<double> radii;
+    for (int i = 0; i < n; ++i) {
+        const double radius = BallRadius(SizeClassOf(i, n), height, random);
+        const double diameter = 2.0 * radius + 2.0;
+        AVector c;
+        for (bool accepted = false; !accepted;) {
+            theta = theta + 0.0017683882565766149;
+            rho = rho + 2 * rho / (3100 + n * 7000 * 0.02);
+            if (rho > halfDiagonal) {
+                return spiral; // no later candidate can lie inside
+            }
+            c = AVector(width * 0.5 + rho * PortableCos(theta),
+                        height * 0.5 + rho * PortableSin(theta), 0.0);
+            const AVector d = p - c;
+            const double D = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const bool inside = c.x - diameter / 2 > 0 && c.x + diameter / 2 < width &&
+                                c.y - diameter / 2 > 0 && c.y + diameter / 2 < height;
+            accepted = inside && !(q + radius + 0.05 * radius > D);
+        }
+        // The rule looks at the previous ball only; where it lets a ball overlap an older one the
+        // layout must differ, and the comparison ends.
+        for (size_t k = 0; k + 1 < spiral.centres.size(); ++k) {
+            const AVector d = spiral.centres[k] - c;
+            if (!(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > radii[k] + radius)) {
+                return spiral;
+            }
+        }
+        spiral.centres.push_back(c);
+        radii.push_back(radius);
+        p = c;
+        q = radius;
+    }
+    spiral.complete = true;
+    return spiral;
+}
+
+// Wherever the literal spiral has no overlap, the layout's centres are exactly its centres: over
+// screens from the preview pane to 4K, portrait ones, 1 to 50 balls and several seeds.
+TEST(Placement, EqualsTheLiteralSpiralWhereverItHasNoOverlap) {
+    const std::pair<int, int> sizes[] = {
+        {152, 112},   {640, 480},   {800, 600},   {1024, 768}, {1152, 864},
+        {1280, 720},  {1280, 1024}, {1366, 768},  {1600, 900}, {1920, 1080},
+        {2560, 1440}, {3840, 2160}, {1080, 1920}, {768, 1024},
+    };
+    int layouts = 0;
+    int completeLayouts = 0;
+    long comparedBalls = 0;
+    for (auto [w, h] : sizes) {
+        for (int n : {1, 2, 3, 5, 8, 13, 21, 30, 40, 50}) {
+            for (unsigned seed : {1u, 2u, 3u, 4u}) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << " N " << n << " seed " << seed);
+                const ALiteralSpiral literal = LiteralSpiral(w, h, n, seed);
+                const auto balls = LayOutBalls(w, h, n, ALcgRandom(seed));
+                ++layouts;
+                completeLayouts += literal.complete ? 1 : 0;
+                if (literal.complete) {
+                    ASSERT_EQ(balls.size(), literal.centres.size());
+                }
+                ASSERT_GE(balls.size(), literal.centres.size());
+                for (size_t i = 0; i < literal.centres.size(); ++i) {
+                    ASSERT_EQ(balls[i].position.x, literal.centres[i].x) << "ball " << i;
+                    ASSERT_EQ(balls[i].position.y, literal.centres[i].y) << "ball " << i;
+                    ASSERT_EQ(balls[i].position.z, 0.0) << "ball " << i;
+                }
+                comparedBalls += static_cast<long>(literal.centres.size());
+            }
+        }
+    }
+    std::printf("%d layouts, %d without overlap in the literal spiral, %ld centres compared\n",
+                layouts, completeLayouts, comparedBalls);
+    EXPECT_GE(completeLayouts, 400);
 }
 
 // 1280 x 1024 with 50 balls: the spiral grows past the area before the last red balls; they go

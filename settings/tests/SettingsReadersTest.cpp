@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -148,12 +149,35 @@ TEST(ReadBallSettings, TableOfRecords) {
     }
 }
 
+// Each start draws from a new second's seed: over 5000 seeds every count from 1 to 50 comes up,
+// the ends included, and nothing outside.
 TEST(DrawRandomBallCount, StaysWithinOneToFifty) {
-    for (int i = 0; i < 1000; ++i) {
-        int n = DrawRandomBallCount();
-        ASSERT_GE(n, 1);
-        ASSERT_LE(n, 50);
+    std::map<int, int> seen;
+    for (unsigned seed = 0; seed < 5000; ++seed) {
+        const int n = DrawRandomBallCountFromSeed(seed);
+        ASSERT_GE(n, 1) << "seed " << seed;
+        ASSERT_LE(n, 50) << "seed " << seed;
+        ++seen[n];
     }
+    EXPECT_EQ(seen.size(), 50u);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[50], 0);
+    // The same seed gives the same count.
+    EXPECT_EQ(DrawRandomBallCountFromSeed(1234), DrawRandomBallCountFromSeed(1234));
+}
+
+// The production draw is the seeded draw for the current second.
+TEST(DrawRandomBallCount, SeedsWithTheTimeInWholeSeconds) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        const int drawn = DrawRandomBallCount();
+        if (std::time(nullptr) != before) {
+            continue; // a second boundary fell in between; try again
+        }
+        EXPECT_EQ(drawn, DrawRandomBallCountFromSeed(static_cast<unsigned>(before)));
+        return;
+    }
+    FAIL() << "the second changed during every attempt";
 }
 
 // ---- Dialog: all seven, no range check, all-read mark ----

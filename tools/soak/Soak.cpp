@@ -1,5 +1,6 @@
 // Long soak of the ball world, outside the test suite: runs seeded 50-ball scenes until the
-// requested number of collisions and prints energy drift, escapes, stops, NaNs and capped steps.
+// requested number of collisions and prints energy drift, escapes, overlapping balls, stops, NaNs
+// and capped steps.
 //   soak [--collisions N] [--balls N] [--width W] [--height H] [--speed S] [--seed N]
 //        [--scene-steps N]
 // A new seeded scene starts every --scene-steps steps (0: one scene for the whole run), so the
@@ -55,6 +56,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 // How far beyond the contact plane, as a share of the radius, a ball may lie before it counts
 // as escaped.
 constexpr double ESCAPE_TOLERANCE = 1e-9;
+// How much closer than the sum of their radii two balls may come, as a share of that sum, before
+// they count as overlapping.
+constexpr double OVERLAP_TOLERANCE = 1e-9;
 // Steps in a row without movement, while something moves, that count as a stop.
 constexpr int STOPPED_STEPS = 20;
 
@@ -64,12 +68,14 @@ struct Totals {
     unsigned long long collisions = 0;
     unsigned long long wallBounces = 0;
     unsigned long long cappedSteps = 0;
-    unsigned long long escapes = 0; // ball-steps found beyond the tolerance
-    unsigned long long nans = 0;    // steps after which some value was NaN
-    unsigned long long stops = 0;   // runs of STOPPED_STEPS steps without movement
-    int longestStill = 0;           // longest run of steps without movement
-    double worstEscape = 0.0;       // largest overshoot seen, as a share of the radius
-    double worstDrift = 0.0;        // largest relative energy drift of any scene
+    unsigned long long escapes = 0;  // ball-steps found beyond the tolerance
+    unsigned long long overlaps = 0; // steps after which some pair overlapped beyond the tolerance
+    unsigned long long nans = 0;     // steps after which some value was NaN
+    unsigned long long stops = 0;    // runs of STOPPED_STEPS steps without movement
+    int longestStill = 0;            // longest run of steps without movement
+    double worstEscape = 0.0;        // largest overshoot seen, as a share of the radius
+    double closestShare = 1e300;     // smallest centre distance of a pair / sum of their radii
+    double worstDrift = 0.0;         // largest relative energy drift of any scene
     int scenes = 0;
 };
 
@@ -130,6 +136,9 @@ int main(int argc, char** argv) {
                 moved = moved || b.position.x != last[i].x || b.position.y != last[i].y;
             }
             t.nans += nan ? 1 : 0;
+            const double share = ClosestPair(world).share;
+            t.closestShare = share < t.closestShare ? share : t.closestShare;
+            t.overlaps += share < 1.0 - OVERLAP_TOLERANCE ? 1 : 0;
             still = moving && !moved ? still + 1 : 0;
             if (still > t.longestStill) {
                 t.longestStill = still;
@@ -160,6 +169,8 @@ int main(int argc, char** argv) {
     std::printf("energy drift (worst) %.3g relative, per scene\n", t.worstDrift);
     std::printf("escapes              %llu (worst overshoot %.3g of a radius)\n", t.escapes,
                 t.worstEscape);
+    std::printf("overlaps             %llu (closest pair: distance / (rA + rB) - 1 = %+.3g)\n",
+                t.overlaps, t.closestShare - 1.0);
     std::printf("stops                %llu (longest still run %d steps)\n", t.stops,
                 t.longestStill);
     std::printf("NaN steps            %llu\n", t.nans);
@@ -167,5 +178,5 @@ int main(int argc, char** argv) {
                 t.steps ? 100.0 * t.cappedSteps / t.steps : 0.0);
     std::printf("time                 %.1f s (%.3g us per step)\n", seconds,
                 t.steps ? 1e6 * seconds / t.steps : 0.0);
-    return t.escapes == 0 && t.stops == 0 && t.nans == 0 ? 0 : 1;
+    return t.escapes == 0 && t.overlaps == 0 && t.stops == 0 && t.nans == 0 ? 0 : 1;
 }

@@ -1,18 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "world/BallEnvironment.h"
+#include "world/tests/TestBall.h"
 
 namespace {
-
-ABall Ball(AVector position, AVector velocity, double radius = 10.0,
-           double nextWallTime = NO_COLLISION) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.radius = radius;
-    b.nextWallTime = nextWallTime;
-    return b;
-}
 
 struct ContactCase {
     const char* name;
@@ -22,6 +15,10 @@ struct ContactCase {
 };
 
 TEST(ContactPrediction, ContactTime) {
+    // A touching pair on a line at 1 degree: written from its cosine and sine, the centres end up
+    // a hair closer than the sum of the radii (c < 0 by rounding).
+    const double ux = std::cos(3.141592653589793 / 180.0);
+    const double uy = std::sin(3.141592653589793 / 180.0);
     const ContactCase cases[] = {
         {"approaching head-on: roots 10 and 2", Ball({0, 0, 0}, {5, 0, 0}),
          Ball({30, 0, 0}, {0, 0, 0}), 2.0},
@@ -40,6 +37,18 @@ TEST(ContactPrediction, ContactTime) {
         {"equal velocities", Ball({0, 0, 0}, {3, 4, 0}), Ball({30, 0, 0}, {3, 4, 0}), NO_COLLISION},
         {"both moving, different radii", Ball({0, 0, 0}, {2, 0, 0}, 5.0),
          Ball({40, 0, 0}, {-3, 0, 0}, 15.0), 4.0},
+        {"touching to rounding (c < 0) and approaching: 0",
+         Ball({300, 240, 0}, {5 * ux, 5 * uy, 0}),
+         Ball({300 + 20 * ux, 240 + 20 * uy, 0}, {0, 0, 0}), 0.0},
+        {"touching to rounding (c < 0) and separating", Ball({300, 240, 0}, {-5 * ux, -5 * uy, 0}),
+         Ball({300 + 20 * ux, 240 + 20 * uy, 0}, {0, 0, 0}), NO_COLLISION},
+        {"overlapping by 1e-6 px, beyond rounding, and approaching",
+         Ball({300, 240, 0}, {5 * ux, 5 * uy, 0}),
+         Ball({300 + 19.999999 * ux, 240 + 19.999999 * uy, 0}, {0, 0, 0}), NO_COLLISION},
+        {"touching exactly, closing at 1e-9 of the speed: too slow to tell from sliding",
+         Ball({0, 0, 0}, {5e-9, 5, 0}), Ball({20, 0, 0}, {0, 0, 0}), NO_COLLISION},
+        {"touching exactly, closing at 1e-5 of the speed", Ball({0, 0, 0}, {5e-5, 5, 0}),
+         Ball({20, 0, 0}, {0, 0, 0}), 0.0},
     };
     ABallEnvironment world;
     for (const ContactCase& c : cases) {
@@ -76,8 +85,8 @@ TEST(ContactPrediction, WallContactAtOrBeforeTheTouchWins) {
     };
     for (const BuildCase& c : cases) {
         ABallEnvironment world;
-        world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, c.firstNextWall));
-        world.AddBall(Ball({30, 0, 0}, {0, 0, 0}, 10.0, c.secondNextWall));
+        world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 1.0, c.firstNextWall));
+        world.AddBall(Ball({30, 0, 0}, {0, 0, 0}, 10.0, 1.0, c.secondNextWall));
         const double t = world.BuildCollidingGroups();
         EXPECT_EQ(t, c.grouped ? 2.0 : NO_COLLISION) << c.name;
         EXPECT_EQ(world.collidingGroups.size(), c.grouped ? 1u : 0u) << c.name;
@@ -91,8 +100,8 @@ TEST(ContactPrediction, WallContactAtOrBeforeTheTouchWins) {
 
 TEST(ContactPrediction, TouchingPairWithBallOnWallPlaneIsNoGroup) {
     ABallEnvironment world;
-    world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 0.0));
-    world.AddBall(Ball({20, 0, 0}, {0, 0, 0}, 10.0, 50.0));
+    world.AddBall(Ball({0, 0, 0}, {5, 0, 0}, 10.0, 1.0, 0.0));
+    world.AddBall(Ball({20, 0, 0}, {0, 0, 0}, 10.0, 1.0, 50.0));
     EXPECT_EQ(world.BuildCollidingGroups(), NO_COLLISION);
     // Off the plane the same touching pair gives a group at time 0.
     world.balls[0].nextWallTime = 1.0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "collision/PortableMath.h"
@@ -124,4 +125,22 @@ std::uint64_t StateHash(const ABallEnvironment& world) {
         mix(b.velocity.z);
     }
     return h;
+}
+
+AClosestPair ClosestPair(const ABallEnvironment& world) {
+    // Compared squared; one square root at the end.
+    AClosestPair closest{std::numeric_limits<double>::infinity(), 0, 0};
+    const std::vector<ABall>& balls = world.balls;
+    for (std::size_t i = 0; i + 1 < balls.size(); ++i) {
+        for (std::size_t j = i + 1; j < balls.size(); ++j) {
+            const AVector d = balls[i].position - balls[j].position;
+            const double sum = balls[i].radius + balls[j].radius;
+            const double share = (d.x * d.x + d.y * d.y + d.z * d.z) / (sum * sum);
+            if (share < closest.share) {
+                closest = {share, i, j};
+            }
+        }
+    }
+    closest.share = std::sqrt(closest.share);
+    return closest;
 }

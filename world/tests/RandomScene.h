@@ -4,6 +4,7 @@
 // same scene on every platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
@@ -16,16 +17,6 @@ struct ARandomSceneParams {
     std::uint32_t seed = 1;
     double restingShare = 0.2; // share of balls that start at rest
 };
-
-// A ball of the world's tests: position, velocity, radius and mass; everything else default.
-inline ABall Ball(AVector position, AVector velocity, double radius = 10.0, double mass = 1.0) {
-    ABall b;
-    b.position = position;
-    b.velocity = velocity;
-    b.radius = radius;
-    b.mass = mass;
-    return b;
-}
 
 // Uniform double in [0, 1) from one generator output.
 double UnitRandom(std::mt19937& rng);
@@ -42,3 +33,14 @@ long double KineticEnergy(const ABallEnvironment& world);
 
 // FNV-1a hash over the bits of every ball's position and velocity, in list order.
 std::uint64_t StateHash(const ABallEnvironment& world);
+
+// The two balls whose centres are closest relative to their size: share is the centre distance
+// divided by the sum of the radii (1 for touching balls, below 1 for overlapping ones), first and
+// second their indices in the ball list. share is +infinity when the world has fewer than two
+// balls.
+struct AClosestPair {
+    double share;
+    std::size_t first;
+    std::size_t second;
+};
+AClosestPair ClosestPair(const ABallEnvironment& world);

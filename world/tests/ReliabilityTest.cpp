@@ -3,18 +3,24 @@
 // simultaneous contacts and extreme speed ratios.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "world/BallEnvironment.h"
 #include "world/tests/RandomScene.h"
+#include "world/tests/TestBall.h"
 
 namespace {
 
 // How far a ball may lie beyond its contact plane, as a share of its radius.
 constexpr double ESCAPE_TOLERANCE = 1e-9;
+// How much closer than the sum of their radii two balls may come, as a share of that sum: room
+// for rounding only. A pair that passes through each other goes far beyond it.
+constexpr double OVERLAP_TOLERANCE = 1e-9;
 // Relative drift of the total kinetic energy allowed over a whole run.
 constexpr double ENERGY_TOLERANCE = 1e-11;
 // Steps in a row without any ball moving, while some ball has a velocity, that count as a stop.
@@ -22,8 +28,8 @@ constexpr double ENERGY_TOLERANCE = 1e-11;
 // use a few capped steps; a stopped world uses them all.
 constexpr int STOPPED_STEPS = 20;
 
-// Watches a running world: NaN, escapes, energy drift and standstills, each reported once with
-// the name of the scene.
+// Watches a running world: NaN, escapes, overlapping balls, energy drift and standstills, each
+// reported once with the name of the scene.
 class Watch {
 public:
     Watch(const ABallEnvironment& world, std::string name)
@@ -58,6 +64,14 @@ public:
             }
             moved = moved || b.position.x != last_[i].x || b.position.y != last_[i].y;
         }
+        const AClosestPair closest = ClosestPair(world_);
+        closestShare_ = std::min(closestShare_, closest.share);
+        if (closest.share < 1.0 - OVERLAP_TOLERANCE) {
+            ADD_FAILURE() << name_ << ": balls " << closest.first << " and " << closest.second
+                          << " overlap, centres " << closest.share
+                          << " of their radii apart, after step " << steps_;
+            return false;
+        }
         ++steps_;
         stillSteps_ = moving && !moved ? stillSteps_ + 1 : 0;
         if (stillSteps_ >= STOPPED_STEPS) {
@@ -76,6 +90,8 @@ public:
     }
 
     double worstDrift() const { return worstDrift_; }
+    // Smallest centre distance of any pair seen, as a share of the sum of their radii.
+    double closestShare() const { return closestShare_; }
 
 private:
     void Remember() {
@@ -93,6 +109,7 @@ private:
     int steps_ = 0;
     int stillSteps_ = 0;
     double worstDrift_ = 0.0;
+    double closestShare_ = std::numeric_limits<double>::infinity();
 };
 
 struct SceneCase {
@@ -112,6 +129,7 @@ TEST(Reliability, RandomScenesKeepEveryBallInsideEnergyAndMotion) {
     };
     std::uint32_t seed = 1;
     double worstDrift = 0.0;
+    double closestShare = std::numeric_limits<double>::infinity();
     std::uint64_t resolves = 0;
     for (const SceneCase& c : cases) {
         for (int repeat = 0; repeat < 2; ++repeat, ++seed) {
@@ -136,11 +154,13 @@ TEST(Reliability, RandomScenesKeepEveryBallInsideEnergyAndMotion) {
                 }
             }
             worstDrift = std::max(worstDrift, watch.worstDrift());
+            closestShare = std::min(closestShare, watch.closestShare());
             resolves += world.counters.resolves;
         }
     }
-    std::printf("worst relative energy drift %.3g over %llu collisions\n", worstDrift,
-                static_cast<unsigned long long>(resolves));
+    std::printf("worst relative energy drift %.3g, closest pair distance / (rA + rB) - 1 = %+.3g, "
+                "over %llu collisions\n",
+                worstDrift, closestShare - 1.0, static_cast<unsigned long long>(resolves));
     EXPECT_GT(resolves, 10000u); // the scenes did collide
 }
 
@@ -265,6 +285,136 @@ TEST(Reliability, SimultaneousContacts) {
                 (b.position.x - 320) * b.velocity.x + (b.position.y - 240) * b.velocity.y;
             EXPECT_GT(outward, 0.0);
         }
+    }
+}
+
+// Position of a ball along the unit direction (ux, uy), measured from (x0, y0).
+double Along(const ABall& b, double x0, double y0, double ux, double uy) {
+    return (b.position.x - x0) * ux + (b.position.y - y0) * uy;
+}
+
+// A strikes B, which rests touching C on the line of the strike, at angle θ = 1° .. 89°. B and C
+// touch only as closely as cos θ and sin θ let their centres be written, so their squared gap is
+// a hair above or below zero by rounding; either way the impulse must pass from B to C. The fault
+// this pins: with the gap a hair below zero, B and C counted as overlapping and B passed through.
+TEST(Reliability, StrikeThroughATouchingPairAtEveryAngle) {
+    const double pi = 3.141592653589793;
+    for (int degrees = 1; degrees <= 89; ++degrees) {
+        const double ux = std::cos(degrees * pi / 180.0);
+        const double uy = std::sin(degrees * pi / 180.0);
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(640, 480, 0);
+        world.AddBall(Ball({300 - 40 * ux, 240 - 40 * uy, 0}, {5 * ux, 5 * uy, 0})); // A
+        world.AddBall(Ball({300, 240, 0}, {0, 0, 0}));                               // B
+        world.AddBall(Ball({300 + 20 * ux, 240 + 20 * uy, 0}, {0, 0, 0}));           // C
+        const std::string name = "strike at " + std::to_string(degrees) + " degrees";
+        RunAndWatch(world, name, 20);           // A meets B at 4.0; the run lasts 14.4
+        std::vector<ABall> balls = world.balls; // ordered along the line: A, B, C
+        std::sort(balls.begin(), balls.end(), [&](const ABall& p, const ABall& q) {
+            return Along(p, 300, 240, ux, uy) < Along(q, 300, 240, ux, uy);
+        });
+        const double expectedAlong[3] = {-20.0, 0.0, 20.0 + 5.0 * (14.4 - 4.0)};
+        const double expectedSpeed[3] = {0.0, 0.0, 5.0};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(name + ", ball " + "ABC"[k]);
+            EXPECT_NEAR(Along(balls[k], 300, 240, ux, uy), expectedAlong[k], 1e-9);
+            EXPECT_NEAR(balls[k].velocity.x, expectedSpeed[k] * ux, 1e-12);
+            EXPECT_NEAR(balls[k].velocity.y, expectedSpeed[k] * uy, 1e-12);
+        }
+    }
+}
+
+// A cue ball strikes the apex of a rack of six touching balls (rows of one, two and three), in
+// several directions. The rack's centres are written from √3 and the direction's cosine and sine,
+// so most of its touching pairs touch only to rounding; the break must set the rack moving
+// without any two balls passing through each other.
+TEST(Reliability, StruckRackOfSixTouchingBalls) {
+    const double pi = 3.141592653589793;
+    for (int degrees : {0, 30, 45, 90, 137, 200}) {
+        const double ux = std::cos(degrees * pi / 180.0);
+        const double uy = std::sin(degrees * pi / 180.0);
+        // Rack coordinates: along the strike and across it, from the apex at (320, 240).
+        auto at = [&](double along, double across) {
+            return AVector(320 + along * ux - across * uy, 240 + along * uy + across * ux, 0);
+        };
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(640, 480, 0);
+        const double rowStep = 10.0 * std::sqrt(3.0); // 20 · cos 30°
+        for (int row = 0; row < 3; ++row) {
+            for (int k = 0; k <= row; ++k) {
+                world.AddBall(Ball(at(row * rowStep, (k - 0.5 * row) * 20), {0, 0, 0}));
+            }
+        }
+        world.AddBall(Ball(at(-100, 0), {5 * ux, 5 * uy, 0}));
+        RunAndWatch(world, "rack struck at " + std::to_string(degrees) + " degrees", 200);
+        EXPECT_GE(world.counters.resolves, 6u) << degrees;
+    }
+}
+
+// A slides across the face of B, which it touches, with a closing speed of only 9e-9 of its speed,
+// on a line of centres within 1e-8 rad of the x axis. The collision response cannot tell so slow
+// an approach from none there, so a rule that resolved it at time 0 resolved it again at once, for
+// ever: the world stood still. It must slide past instead.
+TEST(Reliability, TouchingPairSlidingPastNearTheXAxisKeepsMoving) {
+    const double pi = 3.141592653589793;
+    struct AnAngle {
+        const char* name;
+        double radians; // direction from A to B
+    };
+    for (const AnAngle& angle : {AnAngle{"4e-9", 4e-9}, AnAngle{"6e-9", 6e-9},
+                                 AnAngle{"8e-9", 8e-9}, AnAngle{"pi + 6e-9", pi + 6e-9}}) {
+        const double ux = std::cos(angle.radians);
+        const double uy = std::sin(angle.radians);
+        const double closing = 9e-9;
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(640, 480, 0);
+        world.AddBall(Ball({300, 240, 0}, {5 * (closing * ux - uy), 5 * (closing * uy + ux), 0}));
+        world.AddBall(Ball({300 + 20 * ux, 240 + 20 * uy, 0}, {0, 0, 0}));
+        RunAndWatch(world, std::string("sliding past at angle ") + angle.name, 40);
+        EXPECT_EQ(world.counters.cappedSteps, 0u) << angle.name;
+        const AVector d = world.balls[0].position - world.balls[1].position;
+        EXPECT_GT(std::hypot(d.x, d.y), 100.0) << angle.name; // A has slid on and away
+    }
+}
+
+// A striker runs into a row of touching balls, the impulse passes to the far end, and the row is
+// left at rest but for the leftovers of rounding (about 1e-14 px per unit of time). Those move its
+// balls by whole ulps now and then, so the row's touching pairs drift a little into each other;
+// after hundreds of steps the striker, back from the walls, hits the row again and the impulse
+// must still pass. The cases are rows among 3000 random ones where a rounding allowance of 256 ε
+// instead of 4096 ε let a struck ball pass through its neighbour, between steps 499 and 564.
+TEST(Reliability, RowStruckAgainAfterRestingOnRoundingLeftovers) {
+    struct ARowCase {
+        int balls;
+        double radius;
+        int degrees; // direction of the row and of the strike
+        double speed;
+    };
+    const ARowCase cases[] = {
+        {4, 7, 235, 3}, {9, 3, 313, 5}, {2, 7, 305, 3}, {6, 3, 211, 9}, {4, 3, 228, 5},
+    };
+    const double pi = 3.141592653589793;
+    for (const ARowCase& c : cases) {
+        const double ux = std::cos(c.degrees * pi / 180.0);
+        const double uy = std::sin(c.degrees * pi / 180.0);
+        ABallEnvironment world;
+        world.boxMin = AVector(0, 0, 0);
+        world.boxMax = AVector(640, 480, 0);
+        for (int i = 0; i < c.balls; ++i) {
+            const double along = 2.0 * c.radius * i;
+            world.AddBall(Ball({320 + along * ux, 240 + along * uy, 0}, {0, 0, 0}, c.radius));
+        }
+        const double behind = 4.0 * c.radius;
+        world.AddBall(Ball({320 - behind * ux, 240 - behind * uy, 0},
+                           {c.speed * ux, c.speed * uy, 0}, c.radius));
+        RunAndWatch(world,
+                    "row of " + std::to_string(c.balls) + " at " + std::to_string(c.degrees) +
+                        " degrees",
+                    600);
+        EXPECT_GE(world.counters.resolves, static_cast<std::uint64_t>(2 * c.balls)) << c.degrees;
     }
 }
 

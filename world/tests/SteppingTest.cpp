@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "world/BallEnvironment.h"
-#include "world/tests/RandomScene.h"
+#include "world/tests/TestBall.h"
 
 namespace {
 

@@ -1,0 +1,63 @@
+// Where a full-screen run's window goes and where each monitor's scene lies in it, from the
+// monitors the platform reports. One popup window covers the virtual screen, the bounding box of
+// every monitor (which may start at negative coordinates and may hold gaps that no monitor shows);
+// each monitor gets a scene of its own, whose world box is the monitor's size, drawn at the
+// monitor's offset in the window's client area. The primary monitor's scene comes first.
+// Portable: monitors come in as plain rectangles; asking the platform for them is the host's part.
+#pragma once
+
+#include <vector>
+
+// A rectangle in screen pixels: left and top inside it, right and bottom just outside.
+struct AScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    // No pixel inside: zero width or height, or right or bottom before left or top.
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
+inline bool operator==(const AScreenRect& a, const AScreenRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline bool operator!=(const AScreenRect& a, const AScreenRect& b) {
+    return !(a == b);
+}
+
+// One monitor as the platform reports it: its rectangle in screen coordinates.
+struct AMonitor {
+    AScreenRect rect;
+    bool primary = false;
+};
+
+// One scene: its world box is (0,0)-(width,height), drawn with its top-left corner at (x,y) of the
+// window's client area. All in pixels.
+struct ASceneArea {
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+};
+
+struct AMonitorLayout {
+    AScreenRect window;             // the window's rectangle in screen coordinates
+    std::vector<ASceneArea> scenes; // the primary monitor's first, then the others in given order
+
+    // No usable monitor was given: the host falls back to its single-display path.
+    bool IsEmpty() const { return scenes.empty(); }
+};
+
+// The window and the scenes for `monitors`. Odd reports are settled thus:
+// - a monitor with an empty or inverted rectangle is left out;
+// - monitors with exactly the same rectangle (mirrored displays) share one scene, which is the
+//   primary's when any of them is flagged primary;
+// - the primary is the first flagged one (a second flagged one is an ordinary monitor); when none
+//   is flagged, the one that contains the origin (0,0), else the first;
+// - no usable monitor gives an empty layout (an empty window and no scene).
+// Monitors that overlap without being equal keep a scene each.
+AMonitorLayout PlanMonitorLayout(const std::vector<AMonitor>& monitors);

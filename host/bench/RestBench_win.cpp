@@ -1,0 +1,65 @@
+// How much processor time the frame loop itself takes, with a saver whose Update and Draw do
+// nothing, in the test window. Run by hand under Wine (not a test), best through
+// tools/cpu-bench.sh, which also reads the Wine server's share from outside:
+//   host_rest_bench.exe [seconds] [off]
+// "off" sends the window the display-off notification first, as the platform does when the
+// display goes to sleep. Prints the process's own processor time per second of run.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/ScrSaver_win.h"
+
+namespace {
+
+double ProcessSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](FILETIME t) {
+        ULARGE_INTEGER v;
+        v.LowPart = t.dwLowDateTime;
+        v.HighPart = t.dwHighDateTime;
+        return static_cast<double>(v.QuadPart) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+void CALLBACK EndRun(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    theSaver->Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const bool displayOff = argc > 2 && std::strcmp(argv[2], "off") == 0;
+    AScrSaver saver(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
+    theSaver = &saver;
+    if (saver.Run() != 0) {
+        std::printf("no window\n");
+        return 1;
+    }
+    if (displayOff) {
+        alignas(POWERBROADCAST_SETTING)
+            BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+        auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
+        setting->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
+        setting->DataLength = sizeof(DWORD); // the state 0: off
+        SendMessageA(saver.hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                     reinterpret_cast<LPARAM>(setting));
+    }
+    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, EndRun);
+    const double before = ProcessSeconds();
+    const DWORD start = GetTickCount();
+    saver.MessageLoop();
+    const double cpu = ProcessSeconds() - before;
+    const double wall = (GetTickCount() - start) / 1000.0;
+    std::printf("frame loop, no-op Update and Draw%s: %.2f s of processor time in %.1f s (%.2f %% "
+                "of a core)\n",
+                displayOff ? ", display off" : "", cpu, wall, 100.0 * cpu / wall);
+    theSaver = nullptr;
+    return 0;
+}
