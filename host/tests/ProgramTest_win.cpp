@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,11 @@ void Pump() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+// A switch with a window handle as the platform writes it: a decimal 32-bit number.
+std::string Switch(const char* letters, HWND window) {
+    return letters + std::to_string(reinterpret_cast<ULONG_PTR>(window) & 0xFFFFFFFFu);
 }
 
 struct Child {
@@ -160,11 +164,7 @@ TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
         CreateWindowExA(0, "ZephirolPreviewPane", "pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
                         100, 200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(pane, nullptr);
-    // The handle goes on the command line as the platform writes it: a decimal 32-bit number.
-    char args[32];
-    std::snprintf(args, sizeof args, "/p %lu",
-                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(pane) & 0xFFFFFFFFu));
-    Child child(args);
+    Child child(Switch("/p ", pane));
     ASSERT_TRUE(child.started);
     HWND preview = child.WaitForWindow(pane);
     ASSERT_NE(preview, nullptr);
@@ -189,10 +189,7 @@ TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
     HWND other = CreateWindowExA(0, "Static", "bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 450,
                                  100, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
-    char args[32];
-    std::snprintf(args, sizeof args, "/c:%lu",
-                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(panel) & 0xFFFFFFFFu));
-    Child child(args);
+    Child child(Switch("/c:", panel));
     ASSERT_TRUE(child.started);
     HWND dialog = child.WaitForDialog();
     ASSERT_NE(dialog, nullptr);
