@@ -4,11 +4,13 @@ if(ZEPHIROL_TESTS)
     enable_testing()
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    # Debian's sources where they are installed (both compilers build the same framework);
+    # elsewhere, for example on Windows, an installed GoogleTest.
     if(EXISTS /usr/src/googletest/CMakeLists.txt)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-else()
-    find_package(GTest REQUIRED)
-endif()
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    else()
+        find_package(GTest REQUIRED)
+    endif()
     include(GoogleTest)
 endif()
 

@@ -9,12 +9,12 @@
 #include <commctrl.h>
 
 #include "e2e/ScreenProbe_win.h"
+#include "host/SaverTitle.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
 constexpr const char* kSaverClass = "BallsSaverWndClass";
-constexpr const char* kSaverTitle = "The Zephirol Screen Saver";
-constexpr const char* kSettingsKey = "Software\\Q&X\\Screensavers\\Balls";
 constexpr DWORD kStartMs = 8000; // Wine can be slow to show a first window
 
 DEVMODEA CurrentMode() {
@@ -22,30 +22,6 @@ DEVMODEA CurrentMode() {
     mode.dmSize = sizeof mode;
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
     return mode;
-}
-
-void WriteSettings(int number, int speed) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD values[] = {static_cast<DWORD>(number), static_cast<DWORD>(speed), 0};
-    const char* names[] = {"Number", "Speed", "RndNum"};
-    for (int i = 0; i < 3; ++i) {
-        RegSetValueExA(key, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]),
-                       sizeof(DWORD));
-    }
-    RegCloseKey(key);
-}
-
-std::optional<DWORD> ReadSetting(const char* name) {
-    DWORD value = 0, size = sizeof value, type = 0;
-    if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_ANY, &type, &value, &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 RECT ClientRectOnScreen(HWND hwnd) {
@@ -59,8 +35,8 @@ RECT ClientRectOnScreen(HWND hwnd) {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey); }
-    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey); }
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override { DeleteSettingsKey(); }
 };
 
 // How a full-screen run is asked to end, and whether it must end.
@@ -155,7 +131,7 @@ TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
 TEST_F(EndToEnd, TestWindowIgnoresInputAndEndsWhenClosed) {
     SaverProcess saver;
     ASSERT_TRUE(StartSaver("/t", saver));
-    HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
+    HWND window = WaitForWindow(saver, kSaverClass, SAVER_TITLE, kStartMs);
     ASSERT_NE(window, nullptr);
     const RECT client = ClientRectOnScreen(window);
     EXPECT_EQ(client.left, 50);
@@ -312,12 +288,12 @@ TEST_F(EndToEnd, WhatTheDialogStoresIsWhatTheNextRunShows) {
         ASSERT_TRUE(dialogProcess.WaitForExit(kStartMs, &exitCode));
         EXPECT_EQ(exitCode, 0u);
     }
-    EXPECT_EQ(ReadSetting("Number"), 1u);
-    EXPECT_EQ(ReadSetting("Speed"), 20u);
+    EXPECT_EQ(ReadSettingsDword("Number"), 1u);
+    EXPECT_EQ(ReadSettingsDword("Speed"), 20u);
 
     SaverProcess saver;
     ASSERT_TRUE(StartSaver("/t", saver));
-    HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
+    HWND window = WaitForWindow(saver, kSaverClass, SAVER_TITLE, kStartMs);
     ASSERT_NE(window, nullptr);
     PumpFor(800);
     EXPECT_EQ(CountBlobs(CaptureScreen(ClientRectOnScreen(window))), 1);
@@ -326,10 +302,11 @@ TEST_F(EndToEnd, WhatTheDialogStoresIsWhatTheNextRunShows) {
 }
 
 TEST_F(EndToEnd, DefaultRunShowsTwentyOneBalls) {
-    WriteSettings(21, 1); // slow, so that few balls overlap in the capture
+    // slow, so that few balls overlap in the capture
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 21}, {"Speed", 1}, {"RndNum", 0}}));
     SaverProcess saver;
     ASSERT_TRUE(StartSaver("/t", saver));
-    HWND window = WaitForWindow(saver, kSaverClass, kSaverTitle, kStartMs);
+    HWND window = WaitForWindow(saver, kSaverClass, SAVER_TITLE, kStartMs);
     ASSERT_NE(window, nullptr);
     PumpFor(300);
     // Only the bright part of each ball counts, so that neighbours whose dark rims touch stay

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "e2e/ScreenProbe_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
 constexpr const char* kSaverClass = "BallsSaverWndClass";
-constexpr const char* kSettingsKey = "Software\\Q&X\\Screensavers\\Balls";
 constexpr DWORD kStartMs = 8000; // Wine can be slow to show a first window
 
 // The layout this program runs under (in Windows coordinates).
@@ -26,16 +26,6 @@ DEVMODEA CurrentMode() {
     mode.dmSize = sizeof mode;
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
     return mode;
-}
-
-void StoreBallCount(DWORD number) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                   sizeof number);
-    RegCloseKey(key);
 }
 
 // Mouse moves that go back and forth between the two monitors.
@@ -59,14 +49,14 @@ struct EndingInput {
 class MonitorsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
+        DeleteSettingsKey();
         ASSERT_EQ(GetSystemMetrics(SM_CMONITORS) >= 2, true) << "run through tools/monitors-run.sh";
     }
-    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey); }
+    void TearDown() override { DeleteSettingsKey(); }
 };
 
 TEST_F(MonitorsEndToEnd, BothMonitorsShowMovingBallsAndInputOnEitherEndsTheRun) {
-    StoreBallCount(50);
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 50}}));
     const EndingInput inputs[] = {
         {"key press", [] { SendKey(VK_SPACE); }, true},
         {"click on the second monitor", [] { SendClick(2600, 400); }, true},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/ScreenProbe_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const int interval = argc > 2 ? std::atoi(argv[2]) : 10;
     const DWORD balls = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 50;
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Q&X\\Screensavers\\Balls", 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        const DWORD speed = 7, random = 0;
-        RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&balls), 4);
-        RegSetValueExA(key, "Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), 4);
-        RegSetValueExA(key, "RndNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&random), 4);
-        RegCloseKey(key);
-    }
+    WriteSettingsDwords({{"Number", balls}, {"Speed", DEFAULT_SPEED}, {"RndNum", 0}});
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
     SaverProcess saver;
     if (!StartSaver("/s", saver)) {

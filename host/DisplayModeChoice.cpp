@@ -1,20 +1,15 @@
 #include "host/DisplayModeChoice.h"
 
-ScreenMode WantedScreenMode(int width, int height, int bitsPerPixel, int frequency) {
-    return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-            static_cast<std::uint32_t>(bitsPerPixel), static_cast<std::uint32_t>(frequency)};
-}
-
-bool IsModeAcceptable(const ScreenMode& candidate, const ScreenMode& wanted) {
+bool IsModeAcceptable(const ADriverMode& candidate, const ADriverMode& wanted) {
     return candidate.width >= wanted.width && candidate.height >= wanted.height &&
            candidate.bitsPerPixel >= wanted.bitsPerPixel && candidate.frequency >= wanted.frequency;
 }
 
-std::optional<std::uint32_t> SwitchToFirstAcceptableMode(const ScreenMode& wanted,
+std::optional<std::uint32_t> SwitchToFirstAcceptableMode(const ADriverMode& wanted,
                                                          const ModeLister& modeAt,
                                                          const ModeSetter& trySet) {
     for (std::uint32_t i = 0;; ++i) {
-        std::optional<ScreenMode> candidate = modeAt(i);
+        std::optional<ADriverMode> candidate = modeAt(i);
         if (!candidate) {
             return std::nullopt;
         }

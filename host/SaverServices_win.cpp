@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/DisplayModeChoice.h"
+#include "settings/DisplayMode_win.h"
 #include "settings/Registry_win.h"
 #include "settings/SettingsStore_win.h"
 
@@ -100,10 +101,10 @@ void AScrSaver::ChooseScreenSize() {
         break;
     case rmFullScreen: {
         const DisplaySettings stored = LoadDisplaySettings(registryKey);
-        width = stored.width;
-        height = stored.height;
-        frequency = stored.frequency;
-        bitsPerPixel = stored.bitsPerPixel;
+        width = stored.mode.width;
+        height = stored.mode.height;
+        frequency = stored.mode.frequency;
+        bitsPerPixel = stored.mode.bitsPerPixel;
         if (!DisplaySettingsUsable(stored)) {
             if (std::optional<DEVMODEA> current = CurrentDisplayMode()) {
                 width = static_cast<int>(current->dmPelsWidth);
@@ -132,19 +133,23 @@ void AScrSaver::SwitchDisplayMode() {
     }
     savedMode = *current;
 
+    ADisplayMode wanted;
+    wanted.width = width;
+    wanted.height = height;
+    wanted.bitsPerPixel = bitsPerPixel;
+    wanted.frequency = frequency;
     DEVMODEA candidate{};
     SwitchToFirstAcceptableMode(
-        WantedScreenMode(width, height, bitsPerPixel, frequency),
-        [&candidate](std::uint32_t index) -> std::optional<ScreenMode> {
+        ToDriverMode(wanted),
+        [&candidate](std::uint32_t index) -> std::optional<ADriverMode> {
             candidate = DEVMODEA{};
             candidate.dmSize = sizeof candidate;
             if (!EnumDisplaySettingsA(nullptr, index, &candidate)) {
                 return std::nullopt;
             }
-            return ScreenMode{candidate.dmPelsWidth, candidate.dmPelsHeight, candidate.dmBitsPerPel,
-                              candidate.dmDisplayFrequency};
+            return DriverModeOf(candidate);
         },
-        [&candidate](std::uint32_t, const ScreenMode&) {
+        [&candidate](std::uint32_t, const ADriverMode&) {
             candidate.dmFields = DISPLAY_MODE_FIELDS;
             return ChangeDisplaySettingsA(&candidate, 0) == DISP_CHANGE_SUCCESSFUL;
         });

@@ -11,6 +11,8 @@
 
 #include "host/MonitorLayout.h"
 #include "host/RunMode.h"
+#include "host/SaverTitle.h"
+#include "settings/SettingsReaders.h"
 
 // The platform's password check of the Windows 95/98/Me family ("VerifyScreenSavePwd").
 typedef BOOL(WINAPI* VerifyPasswordFunc)(HWND owner);
@@ -72,8 +74,8 @@ public:
     bool running = true; // Update and Draw are called only while true
     int mouseMoves = 0;
     RunMode mode;
-    std::string registryKey = "\\Software\\Q&X\\Screensavers\\Balls";
-    std::string title = "The Zephirol Screen Saver";
+    std::string registryKey = SETTINGS_KEY;
+    std::string title = SAVER_TITLE;
 
     // Beyond the fields above: the current mode was read into savedMode at the start (Close
     // restores only then), and the window is being destroyed by someone else than Close.

@@ -56,8 +56,8 @@ ABallsScrSaver::~ABallsScrSaver() {
 }
 
 int ABallsScrSaver::Initialize() {
-    ballCount = 21;
-    speed = 7;
+    ballCount = DEFAULT_NUMBER;
+    speed = DEFAULT_SPEED;
     // "Number" and "Speed" with their checks, then "RndNum", which re-seeds the generator and
     // draws the count; a failed read keeps the defaults from there on.
     const BallSettings settings = LoadBallSettings(registryKey);

@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "host/ScrSaver_win.h"
+#include "resources/ResourceIds.h" // the ball pictures' numbers
+#include "settings/SettingsReaders.h"
 #include "world/BallEnvironment.h"
-
-// Resource numbers of the ball pictures.
-constexpr int ORANGE_PICTURE_ID = 101;
-constexpr int BLUE_PICTURE_ID = 102;
-constexpr int GREEN_PICTURE_ID = 103;
-constexpr int RED_PICTURE_ID = 104;
 
 // The scene of a further monitor in a full-screen run over several monitors: a world of its own,
 // as large as the monitor, and its back buffer, drawn at the monitor's place in the window.
 struct AMonitorScene {
     ASceneArea area;
     std::unique_ptr<ABallEnvironment> environment;
-
-    // Where the primary's scene (environment, backBuffer, width x height) lies in the window, and
-    // the other monitors' scenes.
-    ASceneArea primaryArea;
-    std::vector<AMonitorScene> otherScenes;
     HBITMAP backBuffer = nullptr;
 };
 
@@ -57,8 +48,8 @@ public:
     // World time per Update at the given speed setting.
     static double StepLength(int speed);
 
-    int ballCount = 21; // 1 to 50; Initialize sets it from the settings
-    int speed = 7;      // 1 to 20; Initialize sets it from the settings
+    int ballCount = DEFAULT_NUMBER; // 1 to 50; Initialize sets it from the settings
+    int speed = DEFAULT_SPEED;      // 1 to 20; Initialize sets it from the settings
     HBITMAP bluePicture = nullptr;
     HBITMAP orangePicture = nullptr;
     HBITMAP greenPicture = nullptr;

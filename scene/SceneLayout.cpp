@@ -45,7 +45,7 @@ const ASizeClass& SizeClassOf(int i, int n) {
 
 double BallRadius(const ASizeClass& sizeClass, int height, const ARandomSource& random) {
     const int r = height > 0 ? random() % height : 0;
-    return r * sizeClass.a + height * sizeClass.b;
+    return r * sizeClass.randomFraction + height * sizeClass.fixedFraction;
 }
 
 double BallMass(double radius) {

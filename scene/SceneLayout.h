@@ -16,11 +16,12 @@
 using ARandomSource = std::function<int()>;
 
 // One of the four size classes: the smallest (1, orange) to the largest (4, red).
-// radius = R · a + H · b for a draw R in 0 .. H − 1 and the drawing height H.
+// radius = R · randomFraction + H · fixedFraction for a draw R in 0 .. H − 1 and the drawing
+// height H: a random part and a fixed part, each a fraction of the height.
 struct ASizeClass {
-    int number; // 1 orange, 2 green, 3 blue, 4 red
-    double a;
-    double b;
+    int number;            // 1 orange, 2 green, 3 blue, 4 red
+    double randomFraction; // random part: the draw R times this (at most this share of H)
+    double fixedFraction;  // fixed part: the height H times this
 };
 
 // The class of ball i of n: first match of 2i < n, 4i < 3n, 10i ≤ 9n, else the largest. The last

@@ -4,7 +4,9 @@ target_sources(zephirol_core PRIVATE DisplayModeList.cpp)
 
 zephirol_add_test(NAME settings_dialog_core_tests SOURCES tests/DisplayModeListTest.cpp)
 if(WIN32)
-    target_sources(zephirol_win PRIVATE SettingsForm_win.cpp RunConfiguration_win.cpp)
+    target_sources(zephirol_win PRIVATE DisplayModeList_win.cpp SettingsForm_win.cpp
+                                        FormControls_win.cpp FormEvents_win.cpp
+                                        RunConfiguration_win.cpp)
 endif()
 
 # display: the tests show windows in the middle of the screen and move the real pointer.

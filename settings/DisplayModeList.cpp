@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-bool IsModeListed(const ADriverMode& mode) {
-    return mode.testChangeSucceeded && mode.width >= MIN_LISTED_WIDTH &&
+bool IsModeListed(const ATestedMode& tested) {
+    const ADriverMode& mode = tested.mode;
+    return tested.testChangeSucceeded && mode.width >= MIN_LISTED_WIDTH &&
            mode.height >= MIN_LISTED_HEIGHT && mode.bitsPerPixel >= MIN_LISTED_BITS &&
            mode.frequency >= MIN_LISTED_FREQUENCY;
 }
@@ -11,15 +12,12 @@ bool IsModeListed(const ADriverMode& mode) {
 std::vector<ADisplayMode> ListDisplayModes(const DriverModeReader& readMode) {
     std::vector<ADisplayMode> modes;
     for (std::uint32_t n = 0;; ++n) {
-        std::optional<ADriverMode> mode = readMode(n);
-        if (!mode) {
+        std::optional<ATestedMode> tested = readMode(n);
+        if (!tested) {
             break;
         }
-        if (IsModeListed(*mode)) {
-            // The driver's unsigned values become the signed integers the record stores.
-            modes.push_back({static_cast<int>(mode->width), static_cast<int>(mode->height),
-                             static_cast<int>(mode->bitsPerPixel),
-                             static_cast<int>(mode->frequency)});
+        if (IsModeListed(*tested)) {
+            modes.push_back(ToDisplayMode(tested->mode));
         }
     }
     return modes;

@@ -9,20 +9,11 @@
 #include <string>
 #include <vector>
 
-// One entry of the dialog's display-mode list.
-struct ADisplayMode {
-    int width = 0;        // pixels across
-    int height = 0;       // pixels down
-    int bitsPerPixel = 0; // colour depth
-    int frequency = 0;    // refresh rate, hertz
-};
+#include "settings/DisplayMode.h"
 
-// A mode as the display driver reports it, with the result of a test change to it.
-struct ADriverMode {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t bitsPerPixel = 0;
-    std::uint32_t frequency = 0;
+// Mode number n of the driver's list, with the result of a test change to it.
+struct ATestedMode {
+    ADriverMode mode;
     bool testChangeSucceeded = false; // the platform accepted the mode in a test change
 };
 
@@ -33,13 +24,13 @@ inline constexpr std::uint32_t MIN_LISTED_BITS = 16;
 inline constexpr std::uint32_t MIN_LISTED_FREQUENCY = 50;
 
 // True when the dialog offers the mode: the test change succeeded and all four minimums hold.
-bool IsModeListed(const ADriverMode& mode);
+bool IsModeListed(const ATestedMode& tested);
 
 // Reads mode number n of the display; empty when there is no such mode (the list ends there).
-using DriverModeReader = std::function<std::optional<ADriverMode>(std::uint32_t n)>;
+using DriverModeReader = std::function<std::optional<ATestedMode>(std::uint32_t n)>;
 
 // Reads the modes 0, 1, 2, ... until the first that cannot be read and keeps the listed ones in
-// the driver's order; equal modes listed twice stay twice.
+// the driver's order, as the record will store them; equal modes listed twice stay twice.
 std::vector<ADisplayMode> ListDisplayModes(const DriverModeReader& readMode);
 
 // "%d x %d, %d bits %dhtz" with width, height, bits per pixel and frequency.

@@ -1,5 +1,7 @@
 #include "settings/RunConfiguration_win.h"
 
+#include "host/SaverTitle.h"
+#include "resources/ResourceIds.h"
 #include "settings/SettingsForm_win.h"
 
 TApplication Application;
@@ -27,7 +29,7 @@ void TApplication::Initialize() {
         cls.cbSize = sizeof cls;
         cls.lpfnWndProc = ApplicationProc;
         cls.hInstance = instance;
-        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(1));
+        cls.hIcon = LoadIcon(instance, MAKEINTRESOURCE(MAIN_ICON_ID));
         cls.lpszClassName = APPLICATION_CLASS;
         RegisterClassExA(&cls);
     }
@@ -47,7 +49,9 @@ void TApplication::SetTitle(const std::string& text) {
 }
 
 void TApplication::CreateForm() {
-    mainForm = new TForm1(handle);
+    // The window from the command line owns the form, so that the two come to the front together
+    // (a control panel whose dialog fell behind it would only beep); otherwise the application.
+    mainForm = std::make_unique<TForm1>(tag != nullptr ? tag : handle);
     mainForm->isMainForm = true;
 }
 
@@ -66,8 +70,7 @@ void TApplication::Run() {
             DispatchMessageA(&msg);
         }
     }
-    delete mainForm; // the window is gone already; this frees the display-mode list
-    mainForm = nullptr;
+    mainForm.reset(); // the window is gone already; this frees the display-mode list
     if (handle != nullptr) {
         DestroyWindow(handle);
         handle = nullptr;
@@ -78,7 +81,7 @@ void RunConfiguration(HWND owner) {
     // The program's own code throws nothing, so there is no exception here to show.
     Application = TApplication{};
     Application.Initialize();
-    Application.SetTitle(APPLICATION_TITLE);
+    Application.SetTitle(SAVER_TITLE);
     Application.tag = owner;
     Application.CreateForm();
     Application.Run();

@@ -1,8 +1,10 @@
 // TForm1: the settings dialog of the configuring mode. A plain Win32 window with common controls,
-// laid out from a table of controls in SettingsForm_win.cpp (the form description). It reads the
-// settings record once when it is created and writes the whole record when OK is pressed; Cancel
-// and the close box write nothing. It is not a modal dialog of the platform: the message loop of
-// the configuring mode (RunConfiguration_win.h) hands keys to IsFormMessage first.
+// laid out from a table of controls in SettingsForm_win.cpp (the form description, shared with
+// the dialog's other files through FormDescription_win.h). It reads the
+// settings record once when it is created and writes the whole record when OK is pressed (a record
+// that cannot be saved is reported and the dialog stays open); Cancel and the close box write
+// nothing. It is not a modal dialog of the platform: the message loop of the configuring mode
+// (RunConfiguration_win.h) hands keys to IsFormMessage first.
 #pragma once
 
 #include <windows.h>
@@ -16,12 +18,14 @@
 inline constexpr const char* FORM1_CAPTION = "Zephirol - Settings";
 inline constexpr int FORM1_CLIENT_WIDTH = 401;
 inline constexpr int FORM1_CLIENT_HEIGHT = 379;
-inline constexpr const char* INVALID_RESOLUTION_TITLE = "Error";
+// The dialog's error boxes: the title, and the texts of the two errors it reports.
+inline constexpr const char* ERROR_BOX_TITLE = "Error";
 inline constexpr const char* INVALID_RESOLUTION_MESSAGE =
     "101 - Invalid screen resolution. Contact the developer of the screen saver.";
+inline constexpr const char* SAVE_FAILED_MESSAGE = "The settings could not be saved.";
 inline constexpr const char* NO_MODE_SELECTED_TEXT = "Select screen resolution";
 
-// The dialog's only message box and its only shell call go through these, so a test can watch
+// The dialog's message boxes and its only shell call go through these, so a test can watch
 // them without a modal box waiting for a user or a browser starting. Defaults: MessageBoxA and
 // ShellExecuteA.
 using MessageBoxFunc = int(WINAPI*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
@@ -36,10 +40,13 @@ extern ShellExecuteFunc dialogShellExecute;
 extern DriverModeReader dialogReadDriverMode;
 extern CurrentModeReader dialogReadCurrentMode;
 
+struct ControlDescription;
+
 class TForm1 {
 public:
     // Makes the (hidden) window and its controls, then runs FormCreate. owner: the window that
-    // owns the form, e.g. the application window; nullptr for none.
+    // owns the form (the window from the command line, or the application window); nullptr for
+    // none.
     explicit TForm1(HWND owner);
     // Destroys the window if it still exists (FormDestroy runs then).
     ~TForm1();
@@ -102,6 +109,20 @@ public:
     std::string registryKey = SETTINGS_KEY;
 
 private:
+    // Window and controls from the form description (FormControls_win.cpp).
+    void CreateFormWindow(HWND owner);
+    void MakeFonts();
+    void DeleteFonts();
+    HFONT FontOf(const ControlDescription& row) const;
+    void CreateControls();
+    void PrepareControl(const ControlDescription& row, HWND control);
+    void LayOutControl(const ControlDescription& row);
+    void FitComboBox(const ControlDescription& row, HWND control);
+    void SetCaption(HWND control, const std::string& text);
+    void FitLabelToCaption(HWND control);
+    void Rescale(int newDpi, const RECT& suggested);
+
+    // Messages to events, keyboard and focus (FormEvents_win.cpp).
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ContainerSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -109,17 +130,18 @@ private:
     static LRESULT CALLBACK HoverSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR form);
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void CreateControls();
-    void SetCaption(HWND control, const std::string& text);
-    void RaiseClick(HWND control);
-    void RaiseChange(HWND control);
-    void RaiseMouseEnter(HWND control);
-    void RaiseMouseLeave(HWND control);
+    void OnCommand(WPARAM wParam, HWND control);
+    LRESULT ControlColours(HDC dc, HWND control);
+    void RememberFocus();
+    void GiveFocusBack();
     std::vector<HWND> TabSequence() const;
+    void MoveFocusByTab(bool backwards);
+
     void OpenWebSite();
 
     // Screen dots per inch: the form is described at 96 and drawn at this, so that it keeps its
-    // size on a scaled screen (the program declares itself DPI-aware).
+    // size on a scaled screen (the program declares itself DPI-aware per monitor: WM_DPICHANGED
+    // brings the DPI of the screen the form moves to).
     int dpi = 96;
     int Scaled(int pixels) const { return MulDiv(pixels, dpi, 96); }
     HFONT formFont = nullptr;       // MS Sans Serif, height -11

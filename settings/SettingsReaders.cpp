@@ -28,18 +28,24 @@ int InRangeOr(int value, int low, int high, int fallback) {
     return (value < low || value > high) ? fallback : value;
 }
 
+// "Width", "Height", "Freq", "CDepth" in this order; true when all four were read.
+bool ReadDisplayMode(const SettingsValueReader& read, ADisplayMode& mode) {
+    return ReadInto(read, VALUE_WIDTH, mode.width) && ReadInto(read, VALUE_HEIGHT, mode.height) &&
+           ReadInto(read, VALUE_FREQ, mode.frequency) &&
+           ReadInto(read, VALUE_CDEPTH, mode.bitsPerPixel);
+}
+
 } // namespace
 
 DisplaySettings ReadDisplaySettings(const SettingsValueReader& read) {
     DisplaySettings s;
-    s.allRead = ReadInto(read, VALUE_WIDTH, s.width) && ReadInto(read, VALUE_HEIGHT, s.height) &&
-                ReadInto(read, VALUE_FREQ, s.frequency) &&
-                ReadInto(read, VALUE_CDEPTH, s.bitsPerPixel);
+    s.allRead = ReadDisplayMode(read, s.mode);
     return s;
 }
 
 bool DisplaySettingsUsable(const DisplaySettings& s) {
-    return s.allRead && s.width != 0 && s.height != 0 && s.frequency != 0 && s.bitsPerPixel != 0;
+    const ADisplayMode& m = s.mode;
+    return s.allRead && m.width != 0 && m.height != 0 && m.frequency != 0 && m.bitsPerPixel != 0;
 }
 
 int DrawRandomBallCount() {
@@ -73,17 +79,15 @@ BallSettings ReadBallSettings(const SettingsValueReader& read, const RandomBallC
 
 DialogSettings ReadDialogSettings(const SettingsValueReader& read) {
     DialogSettings s;
-    s.allRead = ReadInto(read, VALUE_WIDTH, s.width) && ReadInto(read, VALUE_HEIGHT, s.height) &&
-                ReadInto(read, VALUE_FREQ, s.frequency) &&
-                ReadInto(read, VALUE_CDEPTH, s.bitsPerPixel) &&
-                ReadInto(read, VALUE_NUMBER, s.number) && ReadInto(read, VALUE_SPEED, s.speed) &&
+    s.allRead = ReadDisplayMode(read, s.mode) && ReadInto(read, VALUE_NUMBER, s.number) &&
+                ReadInto(read, VALUE_SPEED, s.speed) &&
                 ReadInto(read, VALUE_RNDNUM, s.randomNumber);
     return s;
 }
 
 bool WriteDialogSettings(const SettingsValueWriter& write, const DialogSettings& s) {
-    return write(VALUE_WIDTH, s.width) && write(VALUE_HEIGHT, s.height) &&
-           write(VALUE_FREQ, s.frequency) && write(VALUE_CDEPTH, s.bitsPerPixel) &&
+    return write(VALUE_WIDTH, s.mode.width) && write(VALUE_HEIGHT, s.mode.height) &&
+           write(VALUE_FREQ, s.mode.frequency) && write(VALUE_CDEPTH, s.mode.bitsPerPixel) &&
            write(VALUE_NUMBER, s.number) && write(VALUE_SPEED, s.speed) &&
            write(VALUE_RNDNUM, s.randomNumber ? 1 : 0);
 }

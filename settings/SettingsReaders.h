@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "settings/DisplayMode.h"
+
 // The settings key under HKEY_CURRENT_USER; the leading backslash means "from the root key".
 inline constexpr const char* SETTINGS_KEY = "\\Software\\Q&X\\Screensavers\\Balls";
 
@@ -21,9 +23,12 @@ inline constexpr const char* VALUE_RNDNUM = "RndNum";
 
 inline constexpr int DEFAULT_NUMBER = 21; // balls
 inline constexpr int DEFAULT_SPEED = 7;   // 1 (slowest) to 20
-inline constexpr int MIN_NUMBER = 1;      // the scene's accepted range of "Number"
+// The scene's accepted ranges of "Number" and "Speed"; the dialog's track bars offer the same,
+// except that the ball count may also be set to 0 (stored as it is; the scene then uses 21).
+inline constexpr int MIN_NUMBER = 1;
 inline constexpr int MAX_NUMBER = 50;
-inline constexpr int MIN_SPEED = 1; // the scene's accepted range of "Speed"
+inline constexpr int MIN_DIALOG_NUMBER = 0;
+inline constexpr int MIN_SPEED = 1;
 inline constexpr int MAX_SPEED = 20;
 
 // Reads one 32-bit integer value by name; empty when the read fails (missing, not REG_DWORD, too
@@ -34,10 +39,7 @@ using SettingsValueWriter = std::function<bool(const char* name, int value)>;
 
 // The host's four display values (full-screen runs). Defaults 0; partial reads stay.
 struct DisplaySettings {
-    int width = 0;        // pixels
-    int height = 0;       // pixels
-    int frequency = 0;    // hertz
-    int bitsPerPixel = 0; // colour depth
+    ADisplayMode mode;    // "Width", "Height", "CDepth", "Freq"
     bool allRead = false; // all four reads succeeded
 };
 
@@ -50,10 +52,7 @@ struct BallSettings {
 
 // The dialog's seven values, unchecked (its track bars clamp them).
 struct DialogSettings {
-    int width = 0;
-    int height = 0;
-    int frequency = 0;
-    int bitsPerPixel = 0;
+    ADisplayMode mode; // "Width", "Height", "CDepth", "Freq"
     int number = DEFAULT_NUMBER;
     int speed = DEFAULT_SPEED;
     bool randomNumber = false;

@@ -4,6 +4,10 @@
 
 namespace {
 
+bool WriteIntoKey(const ARegistry& key, const char* name, int value) {
+    return key.WriteInteger(name, value);
+}
+
 // Runs `rule` over the key opened for reading; `fallback` (the defaults) when it does not open.
 // The registry object closes the key when it goes out of scope, whatever happened.
 template <typename Settings, typename Rule>
@@ -16,6 +20,8 @@ Settings LoadWith(const std::string& keyPath, Rule rule) {
 }
 
 } // namespace
+
+StoreValueWriter storeWriteValue = WriteIntoKey;
 
 DisplaySettings LoadDisplaySettings(const std::string& keyPath) {
     return LoadWith<DisplaySettings>(
@@ -39,6 +45,6 @@ bool StoreDialogSettings(const DialogSettings& settings, const std::string& keyP
         return false;
     }
     return WriteDialogSettings(
-        [&registry](const char* name, int value) { return registry.WriteInteger(name, value); },
+        [&registry](const char* name, int value) { return storeWriteValue(registry, name, value); },
         settings);
 }

@@ -7,6 +7,8 @@
 
 #include "settings/SettingsReaders.h"
 
+class ARegistry;
+
 // Host, full-screen runs: the four display values.
 DisplaySettings LoadDisplaySettings(const std::string& keyPath = SETTINGS_KEY);
 // Scene: "Number", "Speed", "RndNum" with their checks; a true "RndNum" calls drawCount.
@@ -17,3 +19,9 @@ DialogSettings LoadDialogSettings(const std::string& keyPath = SETTINGS_KEY);
 // Dialog's OK: opens the key for writing (creating it) and writes all seven in order; false when
 // the key did not open or a write failed (values written before the failure stay).
 bool StoreDialogSettings(const DialogSettings& settings, const std::string& keyPath = SETTINGS_KEY);
+
+// How StoreDialogSettings writes one value into the key it opened: ARegistry::WriteInteger. A
+// test puts a failing write in its place to leave a record partly written, which the real
+// registry does not do on demand once the key is open.
+using StoreValueWriter = bool (*)(const ARegistry& key, const char* name, int value);
+extern StoreValueWriter storeWriteValue;

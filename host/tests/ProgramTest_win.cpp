@@ -6,11 +6,12 @@
 #include <windows.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "resources/Version.h"
+
+#include "settings/SettingsForm_win.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ void Pump() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+// A switch with a window handle as the platform writes it: a decimal 32-bit number.
+std::string Switch(const char* letters, HWND window) {
+    return letters + std::to_string(reinterpret_cast<ULONG_PTR>(window) & 0xFFFFFFFFu);
 }
 
 struct Child {
@@ -67,6 +73,21 @@ struct Child {
             Pump();
         }
         return -1;
+    }
+    // The settings dialog of this process, once it is shown.
+    HWND WaitForDialog(DWORD ms = 10000) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            HWND dialog = FindWindowA("TForm1", FORM1_CAPTION);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(dialog, &owner);
+            if (dialog != nullptr && owner == process.dwProcessId && IsWindowVisible(dialog)) {
+                return dialog;
+            }
+            Pump();
+            Sleep(20);
+        }
+        return nullptr;
     }
     // The saver window of this process (a child of `parent` when given), once it exists.
     HWND WaitForWindow(HWND parent = nullptr, DWORD ms = 10000) {
@@ -143,11 +164,7 @@ TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
         CreateWindowExA(0, "ZephirolPreviewPane", "pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
                         100, 200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(pane, nullptr);
-    // The handle goes on the command line as the platform writes it: a decimal 32-bit number.
-    char args[32];
-    std::snprintf(args, sizeof args, "/p %lu",
-                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(pane) & 0xFFFFFFFFu));
-    Child child(args);
+    Child child(Switch("/p ", pane));
     ASSERT_TRUE(child.started);
     HWND preview = child.WaitForWindow(pane);
     ASSERT_NE(preview, nullptr);
@@ -159,6 +176,32 @@ TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
     EXPECT_EQ(child.WaitForExit(300), -1);
     DestroyWindow(pane);
     EXPECT_EQ(child.WaitForExit(10000), 0);
+}
+
+// The control panel hands its window to /c: the dialog belongs to it (they come to the front
+// together), keeps it disabled while open, and gives it back enabled and in front.
+TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
+    HWND panel = CreateWindowExA(0, "Static", "control panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    // Another program's window above the panel: the platform alone would bring this one to the
+    // front when the dialog goes.
+    HWND other = CreateWindowExA(0, "Static", "bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 450,
+                                 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    Child child(Switch("/c:", panel));
+    ASSERT_TRUE(child.started);
+    HWND dialog = child.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), panel);
+    EXPECT_FALSE(IsWindowEnabled(panel));
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.WaitForExit(10000), 0);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(panel));
+    EXPECT_EQ(GetForegroundWindow(), panel);
+    DestroyWindow(other);
+    DestroyWindow(panel);
 }
 
 // Wine 8 reports every process as per-monitor DPI aware, with or without a manifest, so the DPI

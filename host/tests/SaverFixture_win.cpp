@@ -127,7 +127,7 @@ DEVMODEA CurrentMode() {
 void SaverTest::SetUp() {
     lastMouseX = -1;
     lastMouseY = -1;
-    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    DeleteSettingsKey();
     modeBefore = CurrentMode();
     DrainMessages();
 }
@@ -150,7 +150,7 @@ void SaverTest::TearDown() {
     }
     UnregisterClassA(SAVER_WINDOW_CLASS, GetModuleHandleA(nullptr));
     DrainMessages();
-    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    DeleteSettingsKey();
     // No test may leave the display in another mode or the screen-saver state on.
     DEVMODEA after = CurrentMode();
     EXPECT_EQ(after.dmPelsWidth, modeBefore.dmPelsWidth);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/ScrSaver_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 // Records Initialize ('I'), Update ('U'), Draw ('D') and Cleanup ('C') in order. Parallel test
 // programs share the display: the pointer or the activation may change under a test's feet, so
@@ -53,9 +54,6 @@ void RunWithScript(const std::function<void()>& run, Script& script);
 
 // Takes everything out of the thread's queue, WM_QUIT included.
 void DrainMessages();
-
-// The settings key as RegDeleteTreeA takes it (no leading backslash).
-inline constexpr const char* SETTINGS_SUBKEY = "Software\\Q&X\\Screensavers\\Balls";
 
 bool ScreenSaverRunningState();
 DEVMODEA CurrentMode();

@@ -6,18 +6,6 @@ namespace {
 
 using SaverServicesTest = SaverTest;
 
-void StoreDisplayValues(std::initializer_list<std::pair<const char*, DWORD>> values) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    for (const auto& v : values) {
-        RegSetValueExA(key, v.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.second),
-                       sizeof v.second);
-    }
-    RegCloseKey(key);
-}
-
 TEST_F(SaverServicesTest, ChooseScreenSizeInFullScreen) {
     const DEVMODEA now = CurrentMode();
     const int cw = static_cast<int>(now.dmPelsWidth), ch = static_cast<int>(now.dmPelsHeight);
@@ -62,16 +50,9 @@ TEST_F(SaverServicesTest, ChooseScreenSizeInFullScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+        DeleteSettingsKey();
         if (c.keyExists) {
-            HKEY key = nullptr;
-            RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr);
-            for (const auto& v : c.values) {
-                RegSetValueExA(key, v.first, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.second),
-                               sizeof v.second);
-            }
-            RegCloseKey(key);
+            ASSERT_TRUE(WriteSettingsDwords(c.values));
         }
         AScrSaver s(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
         s.ChooseScreenSize();
@@ -97,7 +78,8 @@ TEST_F(SaverServicesTest, ChooseScreenSizeInTheOtherModes) {
 }
 
 TEST_F(SaverServicesTest, NegativeStoredValueLeavesTheDisplayAlone) {
-    StoreDisplayValues({{"Width", 0xFFFFFFFF}, {"Height", 1}, {"Freq", 1}, {"CDepth", 1}});
+    ASSERT_TRUE(
+        WriteSettingsDwords({{"Width", 0xFFFFFFFF}, {"Height", 1}, {"Freq", 1}, {"CDepth", 1}}));
     RecordingSaver& s = Make(rmFullScreen);
     s.ChooseScreenSize();
     EXPECT_EQ(s.width, -1); // wanted: compared unsigned, no mode is that wide

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
-
-constexpr const char* SETTINGS_SUBKEY = "Software\\Q&X\\Screensavers\\Balls";
 
 double Now() {
     static const LARGE_INTEGER frequency = [] {
@@ -42,13 +41,7 @@ long long BitmapBytes(HBITMAP bitmap) {
 } // namespace
 
 int main() {
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key, nullptr);
-    const DWORD number = 50;
-    RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                   sizeof number);
-    RegCloseKey(key);
+    WriteSettingsDwords({{"Number", 50}});
 
     std::vector<double> startUps, draws;
     for (int run = 0; run < 5; ++run) {
@@ -96,6 +89,6 @@ int main() {
                 Median(startUps), *std::min_element(startUps.begin(), startUps.end()),
                 *std::max_element(startUps.begin(), startUps.end()));
     std::printf("Draw per frame: median %.3f ms over %zu frames\n", Median(draws), draws.size());
-    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    DeleteSettingsKey();
     return 0;
 }

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
-
-constexpr const char* SETTINGS_SUBKEY = "Software\\Q&X\\Screensavers\\Balls";
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -35,15 +34,6 @@ double Now() {
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-void SetBallCount(DWORD number) {
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key, nullptr);
-    RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                   sizeof(number));
-    RegCloseKey(key);
 }
 
 struct AWindow {
@@ -190,11 +180,11 @@ void BenchSoak(int frames) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 10000;
-    SetBallCount(50);
+    WriteSettingsDwords({{"Number", 50}});
     BenchStartUp();
     BenchDraw(1920, 1080);
     BenchDraw(3840, 2160);
     BenchSoak(frames);
-    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+    DeleteSettingsKey();
     return 0;
 }

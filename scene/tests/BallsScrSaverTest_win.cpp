@@ -10,19 +10,9 @@
 
 #include "scene/BallsScrSaver_win.h"
 #include "scene/SceneLayout.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
-
-constexpr const char* SETTINGS_SUBKEY = "Software\\Q&X\\Screensavers\\Balls";
-
-void SetSetting(const char* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(key);
-}
 
 bool IsGdiObject(HGDIOBJ h) {
     return h != nullptr && GetObjectType(h) != 0;
@@ -30,10 +20,10 @@ bool IsGdiObject(HGDIOBJ h) {
 
 class BallsScrSaverTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY); }
+    void SetUp() override { DeleteSettingsKey(); }
     void TearDown() override {
         Stop();
-        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+        DeleteSettingsKey();
     }
 
     // A test-window run up to the frame loop: window, device context and scene exist.
@@ -170,8 +160,7 @@ TEST_F(BallsScrSaverTest, SettingsChooseTheCountAndSpeed) {
     };
     for (const ACase& c : {ACase{50, 20, 50, 20}, ACase{1, 1, 1, 1}, ACase{0, 21, 21, 7}}) {
         SCOPED_TRACE(c.number);
-        SetSetting("Number", c.number);
-        SetSetting("Speed", c.speed);
+        ASSERT_TRUE(WriteSettingsDwords({{"Number", c.number}, {"Speed", c.speed}}));
         ABallsScrSaver& s = Start();
         EXPECT_EQ(s.ballCount, c.wantCount);
         EXPECT_EQ(s.speed, c.wantSpeed);
@@ -189,7 +178,7 @@ TEST_F(BallsScrSaverTest, StepLengthPerSpeed) {
 }
 
 TEST_F(BallsScrSaverTest, UpdateMovesTheFirstBallAndDrawShowsItInTheWindow) {
-    SetSetting("Number", 1);
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 1}}));
     ABallsScrSaver& s = Start();
     const AVector before = s.environment->balls.front().position;
     s.Update();
@@ -208,7 +197,7 @@ TEST_F(BallsScrSaverTest, UpdateMovesTheFirstBallAndDrawShowsItInTheWindow) {
 }
 
 TEST_F(BallsScrSaverTest, DestructionDeletesEverySpritePictureAndTheBackBuffer) {
-    SetSetting("Number", 30);
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 30}}));
     ABallsScrSaver& s = Start();
     for (int i = 0; i < 20; ++i) {
         s.Update();

@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
-constexpr const char* SETTINGS_SUBKEY = "Software\\Q&X\\Screensavers\\Balls";
-
 void SetSetting(const char* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(key);
+    ASSERT_TRUE(WriteSettingsDwords({{name, value}}));
 }
 
 struct Monitor {
@@ -115,12 +109,12 @@ struct ClientPixels {
 class FullScreenScenes : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+        DeleteSettingsKey();
         modeBefore = CurrentMode();
     }
     void TearDown() override {
         Stop();
-        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+        DeleteSettingsKey();
         const DEVMODEA after = CurrentMode();
         EXPECT_EQ(after.dmPelsWidth, modeBefore.dmPelsWidth);
         EXPECT_EQ(after.dmPelsHeight, modeBefore.dmPelsHeight);
@@ -363,7 +357,7 @@ TEST_F(FullScreenScenes, PrimarySceneIsTheSingleDisplaySceneWhenTheModeIsTheReco
             Stop();
         }
         EXPECT_TRUE(compared) << "no attempt stayed within one second";
-        RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
+        DeleteSettingsKey();
     }
 }
 

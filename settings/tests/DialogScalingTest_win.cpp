@@ -60,6 +60,49 @@ RECT RectInParent(HWND control) {
     return r;
 }
 
+LOGFONTA FontOf(HWND control) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    return font;
+}
+
+// The form laid out for `dpi`: a few controls at their described places and sizes, each in its
+// own parent's client pixels, and the form's and the link's fonts.
+void ExpectLaidOutFor(const TForm1& form, int dpi) {
+    struct Expected {
+        const char* name;
+        HWND control;
+        int left, top, width, height;
+    };
+    const Expected expected[] = {
+        {"Button1", form.Button1, 312, 128, 75, 25},
+        {"btWebsite", form.btWebsite, 16, 8, 369, 49},
+        {"Label6", form.Label6, 8, 20, 353, 24},
+        {"tbSpeed", form.tbSpeed, 8, 40, 257, 33},
+        {"GroupBox3", form.GroupBox3, 16, 272, 273, 73},
+        {"cbModes", form.cbModes, 16, 32, 241, 21},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const RECT r = RectInParent(e.control);
+        EXPECT_EQ(r.left, MulDiv(e.left, dpi, 96));
+        EXPECT_EQ(r.top, MulDiv(e.top, dpi, 96));
+        EXPECT_EQ(r.right - r.left, MulDiv(e.width, dpi, 96));
+        EXPECT_EQ(r.bottom - r.top, MulDiv(e.height, dpi, 96));
+    }
+    // A label sized to its caption is as high as a line of its font.
+    const RECT label = RectInParent(form.lbSpeed);
+    EXPECT_EQ(label.left, MulDiv(127, dpi, 96));
+    EXPECT_EQ(label.top, MulDiv(24, dpi, 96));
+    EXPECT_NEAR(label.bottom - label.top, MulDiv(13, dpi, 96), MulDiv(3, dpi, 96));
+
+    // The form's font grows too: text of height 11 at 96 DPI is about 16 or 17 pixels at 144.
+    EXPECT_EQ(FontOf(form.Button1).lfHeight, MulDiv(-11, dpi, 96));
+    EXPECT_EQ(FontOf(form.Label6).lfHeight, MulDiv(-19, dpi, 96));
+    EXPECT_EQ(FontOf(form.Label6).lfWeight, FW_BOLD);
+}
+
 TEST(DialogScaling, FormAndControlsGrowWithTheScreensDpi) {
     const bool isCopy = GetEnvironmentVariableA("ZEPHIROL_SCALED_COPY", nullptr, 0) > 0;
     if (isCopy) {
@@ -78,30 +121,37 @@ TEST(DialogScaling, FormAndControlsGrowWithTheScreensDpi) {
     EXPECT_EQ(client.right, MulDiv(401, 144, 96));
     EXPECT_EQ(client.bottom, MulDiv(379, 144, 96));
 
-    // Positions and sizes of a few controls, each in its own parent's client pixels.
-    struct Expected {
-        HWND control;
-        int left, top, width, height;
-    };
-    const Expected expected[] = {
-        {form.Button1, 312, 128, 75, 25},
-        {form.btWebsite, 16, 8, 369, 49},
-        {form.tbSpeed, 8, 40, 257, 33},
-        {form.GroupBox3, 16, 272, 273, 73},
-    };
-    for (const Expected& e : expected) {
-        const RECT r = RectInParent(e.control);
-        EXPECT_EQ(r.left, MulDiv(e.left, 144, 96));
-        EXPECT_EQ(r.top, MulDiv(e.top, 144, 96));
-        EXPECT_EQ(r.right - r.left, MulDiv(e.width, 144, 96));
-        EXPECT_EQ(r.bottom - r.top, MulDiv(e.height, 144, 96));
-    }
+    ExpectLaidOutFor(form, 144);
+}
 
-    // The form's font grows too: text of height 11 at 96 DPI is about 16 or 17 pixels here.
-    HFONT font = reinterpret_cast<HFONT>(SendMessageA(form.Button1, WM_GETFONT, 0, 0));
-    LOGFONTA logFont{};
-    ASSERT_NE(GetObjectA(font, sizeof logFont, &logFont), 0);
-    EXPECT_EQ(logFont.lfHeight, MulDiv(-11, 144, 96));
+// Moved to a screen of another scale, the form takes the rectangle that WM_DPICHANGED suggests and
+// lays itself out again for the new DPI; back at 96 it is exactly as described.
+TEST(DialogScaling, FormFollowsTheDpiOfTheScreenItMovesTo) {
+    TForm1 form(nullptr);
+    ASSERT_NE(form.Handle, nullptr);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(form.Handle, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(form.Handle, GWL_EXSTYLE));
+    for (int dpi : {192, 120, 96}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{200, 100, 200 + MulDiv(401, dpi, 96), 100 + MulDiv(379, dpi, 96)};
+        AdjustWindowRectEx(&suggested, style, FALSE, exStyle);
+        const HFONT oldFont = reinterpret_cast<HFONT>(SendMessageA(form.Button1, WM_GETFONT, 0, 0));
+        SendMessageA(form.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+
+        RECT window{};
+        GetWindowRect(form.Handle, &window);
+        EXPECT_EQ(window.left, suggested.left);
+        EXPECT_EQ(window.top, suggested.top);
+        EXPECT_EQ(window.right, suggested.right);
+        EXPECT_EQ(window.bottom, suggested.bottom);
+        RECT client{};
+        GetClientRect(form.Handle, &client);
+        EXPECT_EQ(client.right, MulDiv(401, dpi, 96));
+        EXPECT_EQ(client.bottom, MulDiv(379, dpi, 96));
+        ExpectLaidOutFor(form, dpi);
+        EXPECT_EQ(GetObjectType(oldFont), 0u) << "the font of the old scale was not deleted";
+    }
 }
 
 } // namespace

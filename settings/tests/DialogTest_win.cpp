@@ -9,19 +9,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "settings/DisplayModeList.h"
 #include "settings/ProductWebSite.h"
+#include "settings/Registry_win.h"
 #include "settings/RunConfiguration_win.h"
 #include "settings/SettingsForm_win.h"
+#include "settings/SettingsStore_win.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
-constexpr const char* KEY = "Software\\Q&X\\Screensavers\\Balls";
-constexpr const char* VALUE_NAMES[] = {"Width",  "Height", "Freq",  "CDepth",
-                                       "Number", "Speed",  "RndNum"};
 constexpr DWORD WAIT_MS = 10000;
 
 // What the hooks saw.
@@ -105,49 +106,15 @@ RECT PlaceOf(HWND control) {
     return rc;
 }
 
-struct Value {
-    bool present = false;
-    DWORD type = 0;
-    DWORD data = 0;
-};
-
-Value ReadValue(const char* name) {
-    Value value;
-    DWORD size = sizeof value.data;
-    value.present = RegGetValueA(HKEY_CURRENT_USER, KEY, name, RRF_RT_ANY | RRF_NOEXPAND,
-                                 &value.type, &value.data, &size) == ERROR_SUCCESS;
-    return value;
-}
-
-void WriteValues(const std::vector<std::pair<const char*, DWORD>>& values) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    for (const auto& [name, data] : values) {
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
-    }
-    RegCloseKey(key);
-}
-
+// The seven values of the record in their order; each must be there as a REG_DWORD.
 std::vector<DWORD> ReadRecord() {
     std::vector<DWORD> record;
-    for (const char* name : VALUE_NAMES) {
-        const Value value = ReadValue(name);
-        EXPECT_TRUE(value.present) << name;
-        EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << name;
-        record.push_back(value.data);
+    for (const char* name : SETTINGS_VALUE_NAMES) {
+        const std::optional<DWORD> value = ReadSettingsDword(name);
+        EXPECT_TRUE(value.has_value()) << name << " is missing or not a REG_DWORD";
+        record.push_back(value.value_or(0));
     }
     return record;
-}
-
-bool KeyExists() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
 }
 
 std::vector<std::string> ComboItems(HWND combo) {
@@ -161,17 +128,32 @@ std::vector<std::string> ComboItems(HWND combo) {
     return items;
 }
 
+// The display's mode as the test reads it from the platform's record, field by field.
+ADisplayMode ModeOf(const DEVMODEA& mode) {
+    ADisplayMode read;
+    read.width = static_cast<int>(mode.dmPelsWidth);
+    read.height = static_cast<int>(mode.dmPelsHeight);
+    read.bitsPerPixel = static_cast<int>(mode.dmBitsPerPel);
+    read.frequency = static_cast<int>(mode.dmDisplayFrequency);
+    return read;
+}
+
 // The modes the display offers, through the same rules as the dialog, straight from the platform.
 std::vector<ADisplayMode> ListedModes() {
-    return ListDisplayModes([](std::uint32_t n) -> std::optional<ADriverMode> {
+    return ListDisplayModes([](std::uint32_t n) -> std::optional<ATestedMode> {
         DEVMODEA mode{};
         mode.dmSize = sizeof mode;
         if (!EnumDisplaySettingsA(nullptr, n, &mode)) {
             return std::nullopt;
         }
-        return ADriverMode{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel,
-                           mode.dmDisplayFrequency,
-                           ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL};
+        ATestedMode tested;
+        tested.mode.width = mode.dmPelsWidth;
+        tested.mode.height = mode.dmPelsHeight;
+        tested.mode.bitsPerPixel = mode.dmBitsPerPel;
+        tested.mode.frequency = mode.dmDisplayFrequency;
+        tested.testChangeSucceeded =
+            ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
+        return tested;
     });
 }
 
@@ -179,8 +161,13 @@ ADisplayMode CurrentMode() {
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
-    return {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight),
-            static_cast<int>(mode.dmBitsPerPel), static_cast<int>(mode.dmDisplayFrequency)};
+    return ModeOf(mode);
+}
+
+// A window of another program, shown and active, for tests of activation.
+HWND MakeBystander() {
+    return CreateWindowExA(0, "Static", "Dialog test bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           240, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
 // One configuring-mode run on a thread of its own.
@@ -193,7 +180,7 @@ public:
             return form != nullptr && IsWindowVisible(form);
         });
         if (shown) {
-            self = Application.mainForm;
+            self = Application.mainForm.get();
             hook = SetWindowsHookExA(WH_GETMESSAGE, WatchForMarker, nullptr, threadId);
         }
     }
@@ -255,18 +242,18 @@ private:
 };
 
 // A display of the test's own, with modes the list must leave out.
-const ADriverMode FAKE_MODES[] = {
-    {1024, 768, 32, 60, true}, {600, 480, 32, 60, true},    // 600 wide: left out
-    {800, 600, 16, 75, true},  {800, 600, 8, 75, true},     // 8 bits: left out
-    {800, 600, 32, 48, true},  {1280, 1024, 32, 60, false}, // 48 Hz, refused test: left out
-    {640, 480, 16, 60, true},  {1024, 768, 32, 60, true},   // listed twice: kept twice
+const ATestedMode FAKE_MODES[] = {
+    {{1024, 768, 32, 60}, true}, {{600, 480, 32, 60}, true},    // 600 wide: left out
+    {{800, 600, 16, 75}, true},  {{800, 600, 8, 75}, true},     // 8 bits: left out
+    {{800, 600, 32, 48}, true},  {{1280, 1024, 32, 60}, false}, // 48 Hz, refused test: left out
+    {{640, 480, 16, 60}, true},  {{1024, 768, 32, 60}, true},   // listed twice: kept twice
 };
 const std::vector<std::string> FAKE_ENTRIES = {
     "1024 x 768, 32 bits 60htz", "800 x 600, 16 bits 75htz", "640 x 480, 16 bits 60htz",
     "1024 x 768, 32 bits 60htz"};
 std::optional<ADisplayMode> fakeCurrentMode = ADisplayMode{640, 480, 16, 60};
 
-std::optional<ADriverMode> ReadFakeMode(std::uint32_t n) {
+std::optional<ATestedMode> ReadFakeMode(std::uint32_t n) {
     if (n >= sizeof FAKE_MODES / sizeof FAKE_MODES[0]) {
         return std::nullopt;
     }
@@ -278,7 +265,7 @@ protected:
     static void SetUpTestSuite() { settled = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
     static void TearDownTestSuite() { CloseHandle(settled); }
     void SetUp() override {
-        RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
+        DeleteSettingsKey();
         messageBoxCalls.clear();
         shellCalls.clear();
         dialogMessageBox = RecordMessageBox;
@@ -288,11 +275,13 @@ protected:
         dialogReadDriverMode = ReadFakeMode;
         dialogReadCurrentMode = [] { return fakeCurrentMode; };
         fakeCurrentMode = ADisplayMode{640, 480, 16, 60};
+        registryWrite = storeWriteValue;
     }
     void TearDown() override {
         dialogReadDriverMode = platformModes;
         dialogReadCurrentMode = platformCurrentMode;
-        RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
+        storeWriteValue = registryWrite;
+        DeleteSettingsKey();
     }
     void UsePlatformDisplay() {
         dialogReadDriverMode = platformModes;
@@ -301,16 +290,17 @@ protected:
 
     DriverModeReader platformModes;
     CurrentModeReader platformCurrentMode;
+    StoreValueWriter registryWrite = nullptr;
 
     // A full record that the dialog can show: a listed mode and the given ball values.
     void StoreRecord(const ADisplayMode& mode, DWORD number, DWORD speed, DWORD random) {
-        WriteValues({{"Width", static_cast<DWORD>(mode.width)},
-                     {"Height", static_cast<DWORD>(mode.height)},
-                     {"Freq", static_cast<DWORD>(mode.frequency)},
-                     {"CDepth", static_cast<DWORD>(mode.bitsPerPixel)},
-                     {"Number", number},
-                     {"Speed", speed},
-                     {"RndNum", random}});
+        ASSERT_TRUE(WriteSettingsDwords({{"Width", static_cast<DWORD>(mode.width)},
+                                         {"Height", static_cast<DWORD>(mode.height)},
+                                         {"Freq", static_cast<DWORD>(mode.frequency)},
+                                         {"CDepth", static_cast<DWORD>(mode.bitsPerPixel)},
+                                         {"Number", number},
+                                         {"Speed", speed},
+                                         {"RndNum", random}}));
     }
 };
 
@@ -440,7 +430,7 @@ TEST_F(DialogTest, FormAndControlsLieWhereTheFormDescriptionSays) {
 
     run.PressKey(VK_ESCAPE);
     ASSERT_TRUE(run.WaitForEnd());
-    EXPECT_FALSE(KeyExists()) << "Esc wrote the record";
+    EXPECT_FALSE(SettingsKeyExists()) << "Esc wrote the record";
 }
 
 TEST_F(DialogTest, FirstUseListsTheUsableModesSelectsTheCurrentOneAndOkWritesAllSeven) {
@@ -574,8 +564,8 @@ TEST_F(DialogTest, StoredModeIsPreselectedOnlyWhenAllSevenValuesWereRead) {
         EXPECT_EQ(Text(run.self->lbSpeed), "4");
     }
     // "RndNum" missing: count and speed as stored, Random unchecked, the current mode selected.
-    RegDeleteKeyValueA(HKEY_CURRENT_USER, KEY, "RndNum");
-    WriteValues({{"Number", 44}, {"Speed", 3}});
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, "RndNum");
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 44}, {"Speed", 3}}));
     {
         DialogRun run(nullptr);
         ASSERT_NE(run.self, nullptr);
@@ -607,7 +597,7 @@ TEST_F(DialogTest, WithoutASelectedModeOkStoresZeroForTheDisplayValues) {
         EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 5, 6, 0}));
     }
     // The current mode is selected, then the user types into the box's text field.
-    RegDeleteTreeA(HKEY_CURRENT_USER, KEY);
+    DeleteSettingsKey();
     {
         DialogRun run(nullptr);
         ASSERT_NE(run.self, nullptr);
@@ -642,11 +632,68 @@ TEST_F(DialogTest, ItemWithoutAModeEntryShowsError101ThenStoresAndCloses) {
     EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 21, 7, 0}));
 }
 
+// The registry's write of "Number" fails; the values before it are written.
+bool FailAtNumber(const ARegistry& key, const char* name, int value) {
+    return std::strcmp(name, "Number") != 0 && key.WriteInteger(name, value);
+}
+
+TEST_F(DialogTest, OkThatCannotSaveShowsAnErrorAndKeepsTheDialogOpen) {
+    struct Case {
+        const char* what;
+        bool keyNotWritable;                   // otherwise the write of "Number" fails
+        std::vector<DWORD> recordAfterFailure; // Width, Height, Freq, CDepth, Number, Speed, RndNum
+    };
+    const Case cases[] = {
+        {"key cannot be opened for writing", true, {800, 600, 75, 16, 9, 4, 0}},
+        {"write of Number fails", false, {1024, 768, 60, 32, 9, 4, 0}}, // new mode, old rest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreRecord({800, 600, 16, 75}, 9, 4, 0);
+        DialogRun run(nullptr);
+        ASSERT_NE(run.self, nullptr);
+        run.PressKey(run.self->cbModes, VK_UP); // 1024 x 768, 32 bits 60htz
+        run.PressKey(run.self->tbNumOfBalls, VK_HOME);
+        run.PressKey(run.self->tbSpeed, VK_END);
+        run.Settle();
+        if (c.keyNotWritable) {
+            ASSERT_TRUE(DenySettingsWrites());
+        } else {
+            storeWriteValue = FailAtNumber;
+        }
+        messageBoxCalls.clear();
+        run.Click(run.self->Button1);
+        run.Settle();
+
+        ASSERT_EQ(messageBoxCalls.size(), 1u);
+        EXPECT_EQ(messageBoxCalls[0].owner, run.form);
+        EXPECT_EQ(messageBoxCalls[0].text, "The settings could not be saved.");
+        EXPECT_EQ(messageBoxCalls[0].caption, "Error");
+        EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_FALSE(run.Finished()) << "the dialog closed as if the settings were saved";
+        EXPECT_TRUE(IsWindowVisible(run.form));
+        EXPECT_EQ(ReadRecord(), c.recordAfterFailure);
+
+        // Once the registry takes the record again, OK saves it and closes the dialog.
+        ASSERT_TRUE(AllowSettingsWrites());
+        storeWriteValue = registryWrite;
+        messageBoxCalls.clear();
+        run.Click(run.self->Button1);
+        ASSERT_TRUE(run.WaitForEnd());
+        EXPECT_TRUE(messageBoxCalls.empty());
+        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{1024, 768, 60, 32, 0, 20, 0}));
+    }
+}
+
 TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
     HWND owner = CreateWindowExA(0, "Static", "Dialog test owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                  10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     ASSERT_TRUE(IsWindowEnabled(owner));
+    // Another program's window above the owner: without the dialog's own call, the platform
+    // would activate this one when the dialog goes, not the owner.
+    HWND other = MakeBystander();
+    ASSERT_NE(other, nullptr);
     {
         DialogRun run(owner);
         ASSERT_NE(run.self, nullptr);
@@ -658,12 +705,33 @@ TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
     Pump();
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetForegroundWindow(), owner);
+    DestroyWindow(other);
     DestroyWindow(owner);
 
     // Without a window: nothing to disable.
     DialogRun run(nullptr);
     ASSERT_NE(run.self, nullptr);
     EXPECT_EQ(run.self->parentWindow, nullptr);
+}
+
+TEST_F(DialogTest, FocusComesBackToItsControlWhenTheFormIsActivatedAgain) {
+    HWND other = MakeBystander();
+    ASSERT_NE(other, nullptr);
+    DialogRun run(nullptr);
+    ASSERT_NE(run.self, nullptr);
+    const TForm1& f = *run.self;
+    ASSERT_TRUE(PumpUntil([&] { return run.Focus() == f.tbNumOfBalls; }));
+    run.PressKey(VK_TAB);
+    run.Settle();
+    ASSERT_EQ(run.Focus(), f.tbSpeed);
+
+    SetForegroundWindow(other);
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }));
+    SetForegroundWindow(run.form);
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == run.form; }));
+    run.Settle();
+    EXPECT_EQ(run.Focus(), f.tbSpeed) << "the focus went to another control than the one it left";
+    DestroyWindow(other);
 }
 
 TEST_F(DialogTest, LinkPanelOpensTheWebSiteAndLabel6FollowsThePointer) {

@@ -11,10 +11,10 @@ namespace {
 
 // A driver that lists the given modes and then no more, counting how often it was asked.
 struct FakeDriver {
-    std::vector<ADriverMode> modes;
+    std::vector<ATestedMode> modes;
     std::vector<std::uint32_t> asked;
     DriverModeReader Reader() {
-        return [this](std::uint32_t n) -> std::optional<ADriverMode> {
+        return [this](std::uint32_t n) -> std::optional<ATestedMode> {
             asked.push_back(n);
             if (n >= modes.size()) {
                 return std::nullopt;
@@ -35,24 +35,24 @@ std::vector<std::string> Texts(const std::vector<ADisplayMode>& modes) {
 TEST(DisplayModeFilter, EachRuleDecidesOnItsOwn) {
     struct Case {
         const char* what;
-        ADriverMode mode;
+        ATestedMode mode;
         bool listed;
     };
     const Case cases[] = {
-        {"usual mode", {800, 600, 16, 75, true}, true},
-        {"all minimums exactly", {640, 480, 16, 50, true}, true},
-        {"600 wide", {600, 480, 32, 60, true}, false},
-        {"479 high", {640, 479, 32, 60, true}, false},
-        {"8 bits per pixel", {800, 600, 8, 60, true}, false},
-        {"15 bits per pixel", {800, 600, 15, 60, true}, false},
-        {"48 hertz", {800, 600, 32, 48, true}, false},
-        {"49 hertz", {800, 600, 32, 49, true}, false},
-        {"driver default frequency 0", {800, 600, 32, 0, true}, false},
-        {"driver default frequency 1", {800, 600, 32, 1, true}, false},
-        {"test change refused", {1024, 768, 32, 60, false}, false},
+        {"usual mode", {{800, 600, 16, 75}, true}, true},
+        {"all minimums exactly", {{640, 480, 16, 50}, true}, true},
+        {"600 wide", {{600, 480, 32, 60}, true}, false},
+        {"479 high", {{640, 479, 32, 60}, true}, false},
+        {"8 bits per pixel", {{800, 600, 8, 60}, true}, false},
+        {"15 bits per pixel", {{800, 600, 15, 60}, true}, false},
+        {"48 hertz", {{800, 600, 32, 48}, true}, false},
+        {"49 hertz", {{800, 600, 32, 49}, true}, false},
+        {"driver default frequency 0", {{800, 600, 32, 0}, true}, false},
+        {"driver default frequency 1", {{800, 600, 32, 1}, true}, false},
+        {"test change refused", {{1024, 768, 32, 60}, false}, false},
         // Unsigned comparison: a huge value passes where a signed one would be negative.
-        {"width 0xFFFFFFFF", {0xFFFFFFFFu, 768, 32, 60, true}, true},
-        {"frequency 0x80000000", {1024, 768, 32, 0x80000000u, true}, true},
+        {"width 0xFFFFFFFF", {{0xFFFFFFFFu, 768, 32, 60}, true}, true},
+        {"frequency 0x80000000", {{1024, 768, 32, 0x80000000u}, true}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsModeListed(c.mode), c.listed) << c.what;
@@ -62,9 +62,9 @@ TEST(DisplayModeFilter, EachRuleDecidesOnItsOwn) {
 TEST(DisplayModeList, KeepsDriverOrderAndDuplicatesAndStopsAtFirstFailure) {
     FakeDriver driver;
     driver.modes = {
-        {1024, 768, 32, 60, true}, {600, 400, 32, 60, true}, {800, 600, 16, 75, true},
-        {800, 600, 8, 75, true},   {800, 600, 16, 48, true}, {640, 480, 32, 60, false},
-        {1024, 768, 32, 60, true}, {640, 480, 16, 60, true},
+        {{1024, 768, 32, 60}, true}, {{600, 400, 32, 60}, true}, {{800, 600, 16, 75}, true},
+        {{800, 600, 8, 75}, true},   {{800, 600, 16, 48}, true}, {{640, 480, 32, 60}, false},
+        {{1024, 768, 32, 60}, true}, {{640, 480, 16, 60}, true},
     };
     const std::vector<ADisplayMode> modes = ListDisplayModes(driver.Reader());
     const std::vector<std::string> expected = {
@@ -81,7 +81,7 @@ TEST(DisplayModeList, KeepsDriverOrderAndDuplicatesAndStopsAtFirstFailure) {
 
 TEST(DisplayModeList, NoUsableModeGivesAnEmptyList) {
     FakeDriver driver;
-    driver.modes = {{320, 200, 8, 70, true}, {640, 480, 4, 60, true}};
+    driver.modes = {{{320, 200, 8, 70}, true}, {{640, 480, 4, 60}, true}};
     EXPECT_TRUE(ListDisplayModes(driver.Reader()).empty());
     FakeDriver none;
     EXPECT_TRUE(ListDisplayModes(none.Reader()).empty());
@@ -89,7 +89,7 @@ TEST(DisplayModeList, NoUsableModeGivesAnEmptyList) {
 
 TEST(DisplayModeList, UnsignedDriverValuesBecomeSignedEntries) {
     FakeDriver driver;
-    driver.modes = {{0xFFFFFFFFu, 768, 32, 60, true}};
+    driver.modes = {{{0xFFFFFFFFu, 768, 32, 60}, true}};
     const std::vector<ADisplayMode> modes = ListDisplayModes(driver.Reader());
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0].width, -1);

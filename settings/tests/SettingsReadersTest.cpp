@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/SettingsReaders.h"
+#include "settings/tests/ExpectedDisplay.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::vector<std::string> FirstN(const std::vector<std::string>& names, size_t n)
 struct DisplayCase {
     const char* what;
     std::map<std::string, int> values;
-    DisplaySettings expected;
+    ExpectedDisplay expected;
     size_t reads; // how many names the reader asks for before it stops
     bool usable;
 };
@@ -83,11 +84,8 @@ TEST(ReadDisplaySettings, TableOfRecords) {
     for (const DisplayCase& c : cases) {
         FakeRecord record{c.values, {}};
         DisplaySettings s = ReadDisplaySettings(record.Reader());
-        EXPECT_EQ(s.width, c.expected.width) << c.what;
-        EXPECT_EQ(s.height, c.expected.height) << c.what;
-        EXPECT_EQ(s.frequency, c.expected.frequency) << c.what;
-        EXPECT_EQ(s.bitsPerPixel, c.expected.bitsPerPixel) << c.what;
-        EXPECT_EQ(s.allRead, c.expected.allRead) << c.what;
+        SCOPED_TRACE(c.what);
+        ExpectDisplaySettings(s, c.expected);
         EXPECT_EQ(record.asked, FirstN(kDisplayOrder, c.reads)) << c.what;
         EXPECT_EQ(DisplaySettingsUsable(s), c.usable) << c.what;
     }
@@ -195,10 +193,10 @@ TEST(ReadDialogSettings, ReadsAllSevenInOrderWithoutChecks) {
                       {}};
     DialogSettings s = ReadDialogSettings(record.Reader());
     EXPECT_EQ(record.asked, kAllSeven);
-    EXPECT_EQ(s.width, 1024);
-    EXPECT_EQ(s.height, 768);
-    EXPECT_EQ(s.frequency, 60);
-    EXPECT_EQ(s.bitsPerPixel, 32);
+    EXPECT_EQ(s.mode.width, 1024);
+    EXPECT_EQ(s.mode.height, 768);
+    EXPECT_EQ(s.mode.frequency, 60);
+    EXPECT_EQ(s.mode.bitsPerPixel, 32);
     EXPECT_EQ(s.number, 0); // no check: the track bar clamps
     EXPECT_EQ(s.speed, 25);
     EXPECT_TRUE(s.randomNumber);
@@ -218,10 +216,10 @@ TEST(ReadDialogSettings, StopsAtEachPossibleFailure) {
         EXPECT_EQ(record.asked, FirstN(kAllSeven, missing + 1));
         EXPECT_FALSE(s.allRead);
         // Values before the failing one were read; it and the rest keep their defaults.
-        EXPECT_EQ(s.width, missing > 0 ? 800 : defaults.width);
-        EXPECT_EQ(s.height, missing > 1 ? 600 : defaults.height);
-        EXPECT_EQ(s.frequency, missing > 2 ? 75 : defaults.frequency);
-        EXPECT_EQ(s.bitsPerPixel, missing > 3 ? 16 : defaults.bitsPerPixel);
+        EXPECT_EQ(s.mode.width, missing > 0 ? 800 : defaults.mode.width);
+        EXPECT_EQ(s.mode.height, missing > 1 ? 600 : defaults.mode.height);
+        EXPECT_EQ(s.mode.frequency, missing > 2 ? 75 : defaults.mode.frequency);
+        EXPECT_EQ(s.mode.bitsPerPixel, missing > 3 ? 16 : defaults.mode.bitsPerPixel);
         EXPECT_EQ(s.number, missing > 4 ? 30 : defaults.number);
         EXPECT_EQ(s.speed, missing > 5 ? 12 : defaults.speed);
         EXPECT_EQ(s.randomNumber, false);
@@ -231,7 +229,7 @@ TEST(ReadDialogSettings, StopsAtEachPossibleFailure) {
 TEST(ReadDialogSettings, DefaultsWithoutAnyValue) {
     FakeRecord record;
     DialogSettings s = ReadDialogSettings(record.Reader());
-    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(s.mode.width, 0);
     EXPECT_EQ(s.number, 21);
     EXPECT_EQ(s.speed, 7);
     EXPECT_FALSE(s.randomNumber);
@@ -243,10 +241,10 @@ TEST(ReadDialogSettings, DefaultsWithoutAnyValue) {
 
 TEST(WriteDialogSettings, WritesSevenInOrderAndStopsAtFirstFailure) {
     DialogSettings s;
-    s.width = 800;
-    s.height = 600;
-    s.frequency = 75;
-    s.bitsPerPixel = 16;
+    s.mode.width = 800;
+    s.mode.height = 600;
+    s.mode.frequency = 75;
+    s.mode.bitsPerPixel = 16;
     s.number = 0;
     s.speed = 20;
     s.randomNumber = true;

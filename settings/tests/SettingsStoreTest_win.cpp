@@ -8,6 +8,8 @@
 
 #include "settings/Registry_win.h"
 #include "settings/SettingsStore_win.h"
+#include "settings/tests/ExpectedDisplay.h"
+#include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
 
@@ -34,14 +36,13 @@ RawValue Binary8(const char* name) {
 // Works on the real settings key: removed before and after every case.
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    static constexpr const char* kSubKey = "Software\\Q&X\\Screensavers\\Balls";
-    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey); }
-    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey); }
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override { DeleteSettingsKey(); }
 
     void Store(const std::vector<RawValue>& values) {
-        RegDeleteTreeA(HKEY_CURRENT_USER, kSubKey);
+        DeleteSettingsKey();
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSubKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS,
                                   nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         for (const RawValue& v : values) {
@@ -60,14 +61,12 @@ TEST_F(SettingsStoreTest, NoKeyKeepsEveryReadersDefaults) {
     EXPECT_FALSE(balls.randomNumber);
     DisplaySettings display = LoadDisplaySettings();
     EXPECT_FALSE(display.allRead);
-    EXPECT_EQ(display.width, 0);
+    EXPECT_EQ(display.mode.width, 0);
     DialogSettings dialog = LoadDialogSettings();
     EXPECT_FALSE(dialog.allRead);
     EXPECT_EQ(dialog.number, 21);
     EXPECT_EQ(dialog.speed, 7);
-    // A reader never creates the key.
-    HKEY key = nullptr;
-    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_FALSE(SettingsKeyExists()) << "a reader created the key";
 }
 
 struct BallCase {
@@ -131,62 +130,65 @@ TEST_F(SettingsStoreTest, HostReaderOnTheRealKey) {
     struct Case {
         const char* what;
         std::vector<RawValue> values;
-        DisplaySettings expected;
+        ExpectedDisplay expected;
     } cases[] = {
         {"complete",
          {Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16)},
-         {800, 600, 75, 16, true}},
+         800,
+         600,
+         75,
+         16,
+         true},
         {"Freq missing",
          {Dword("Width", 800), Dword("Height", 600), Dword("CDepth", 16)},
-         {800, 600, 0, 0, false}},
+         800,
+         600,
+         0,
+         0,
+         false},
         {"negative Width read as it is",
          {Dword("Width", -5), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16)},
-         {-5, 600, 75, 16, true}},
+         -5,
+         600,
+         75,
+         16,
+         true},
         {"Height as REG_SZ",
          {Dword("Width", 800), Text("Height", "600"), Dword("Freq", 75), Dword("CDepth", 16)},
-         {800, 0, 0, 0, false}},
+         800,
+         0,
+         0,
+         0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store(c.values);
         DisplaySettings s = LoadDisplaySettings();
-        EXPECT_EQ(s.width, c.expected.width);
-        EXPECT_EQ(s.height, c.expected.height);
-        EXPECT_EQ(s.frequency, c.expected.frequency);
-        EXPECT_EQ(s.bitsPerPixel, c.expected.bitsPerPixel);
-        EXPECT_EQ(s.allRead, c.expected.allRead);
+        ExpectDisplaySettings(s, c.expected);
     }
 }
 
 TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     DialogSettings written;
-    written.width = 1024;
-    written.height = 768;
-    written.frequency = 60;
-    written.bitsPerPixel = 32;
+    written.mode.width = 1024;
+    written.mode.height = 768;
+    written.mode.frequency = 60;
+    written.mode.bitsPerPixel = 32;
     written.number = 0;
     written.speed = 20;
     written.randomNumber = true;
     ASSERT_TRUE(StoreDialogSettings(written)); // the key does not exist yet: created
 
-    const char* names[] = {"Width", "Height", "Freq", "CDepth", "Number", "Speed", "RndNum"};
     const DWORD expected[] = {1024, 768, 60, 32, 0, 20, 1}; // Boolean true is stored as 1
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     for (int i = 0; i < 7; ++i) {
-        DWORD type = 0, data = 0, size = sizeof data;
-        EXPECT_EQ(
-            RegQueryValueExA(key, names[i], nullptr, &type, reinterpret_cast<BYTE*>(&data), &size),
-            ERROR_SUCCESS)
-            << names[i];
-        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << names[i];
-        EXPECT_EQ(data, expected[i]) << names[i];
+        const char* name = SETTINGS_VALUE_NAMES[i];
+        EXPECT_EQ(ReadSettingsDword(name), expected[i]) << name << ": missing, or not a REG_DWORD";
     }
-    RegCloseKey(key);
 
     DialogSettings read = LoadDialogSettings();
     EXPECT_TRUE(read.allRead);
-    EXPECT_EQ(read.width, 1024);
+    EXPECT_EQ(read.mode.width, 1024);
     EXPECT_EQ(read.number, 0); // the dialog applies no range check
     EXPECT_EQ(read.speed, 20);
     EXPECT_TRUE(read.randomNumber);
@@ -196,12 +198,39 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     EXPECT_EQ(balls.speed, 20);
 }
 
+TEST_F(SettingsStoreTest, WriterReportsAKeyItCannotOpenAndAWriteThatFails) {
+    DialogSettings settings;
+    settings.mode.width = 1024;
+    settings.number = 12;
+    settings.speed = 3;
+
+    Store({Dword("Width", 800)});
+    ASSERT_TRUE(DenySettingsWrites());
+    EXPECT_FALSE(StoreDialogSettings(settings));
+    EXPECT_EQ(ReadSettingsDword("Width"), 800u); // nothing written
+    EXPECT_FALSE(ReadSettingsDword("Number").has_value());
+
+    // "Speed" fails: the values before it are written, it and "RndNum" are not.
+    ASSERT_TRUE(AllowSettingsWrites());
+    const StoreValueWriter registryWrite = storeWriteValue;
+    storeWriteValue = [](const ARegistry& key, const char* name, int value) {
+        return std::strcmp(name, "Speed") != 0 && key.WriteInteger(name, value);
+    };
+    const bool stored = StoreDialogSettings(settings);
+    storeWriteValue = registryWrite;
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(ReadSettingsDword("Width"), 1024u);
+    EXPECT_EQ(ReadSettingsDword("Number"), 12u);
+    EXPECT_FALSE(ReadSettingsDword("Speed").has_value());
+    EXPECT_FALSE(ReadSettingsDword("RndNum").has_value());
+}
+
 TEST_F(SettingsStoreTest, DialogReaderStopsAtAWrongType) {
     Store({Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16),
            Dword("Number", 30), Binary8("Speed"), Dword("RndNum", 1)});
     DialogSettings s = LoadDialogSettings();
     EXPECT_FALSE(s.allRead);
-    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.mode.width, 800);
     EXPECT_EQ(s.number, 30);
     EXPECT_EQ(s.speed, 7);
     EXPECT_FALSE(s.randomNumber);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "resources/ResourceIds.h"
+
 namespace imagegen {
 
 namespace {
@@ -87,10 +89,10 @@ struct ACanvas {
 
 const std::vector<ABallPictureSpec>& BallPictures() {
     static const std::vector<ABallPictureSpec> pictures = {
-        {101, "BallOrange.bmp", {{205, 116, 29}, {255, 255, 148}, {34, 19, 5}}},
-        {102, "BallBlue.bmp", {{22, 108, 205}, {141, 250, 255}, {3, 18, 34}}},
-        {103, "BallGreen.bmp", {{87, 149, 69}, {223, 255, 199}, {14, 25, 11}}},
-        {104, "BallRed.bmp", {{206, 42, 29}, {255, 210, 148}, {35, 8, 5}}},
+        {ORANGE_PICTURE_ID, "BallOrange.bmp", {{205, 116, 29}, {255, 255, 148}, {34, 19, 5}}},
+        {BLUE_PICTURE_ID, "BallBlue.bmp", {{22, 108, 205}, {141, 250, 255}, {3, 18, 34}}},
+        {GREEN_PICTURE_ID, "BallGreen.bmp", {{87, 149, 69}, {223, 255, 199}, {14, 25, 11}}},
+        {RED_PICTURE_ID, "BallRed.bmp", {{206, 42, 29}, {255, 210, 148}, {35, 8, 5}}},
     };
     return pictures;
 }
@@ -123,16 +125,16 @@ AImage RenderBallPicture(const ABallReference& reference) {
 AImage RenderMainIcon(int side) {
     ACanvas canvas(side, 255.0, 255.0, 255.0, 1.0);
     const double s = side;
-    canvas.PaintBall(ABallShading(ReferenceFor(104)), 0.37 * s, 0.63 * s, 0.35 * s);
-    canvas.PaintBall(ABallShading(ReferenceFor(102)), 0.76 * s, 0.25 * s, 0.21 * s);
-    canvas.PaintBall(ABallShading(ReferenceFor(101)), 0.83 * s, 0.78 * s, 0.14 * s);
+    canvas.PaintBall(ABallShading(ReferenceFor(RED_PICTURE_ID)), 0.37 * s, 0.63 * s, 0.35 * s);
+    canvas.PaintBall(ABallShading(ReferenceFor(BLUE_PICTURE_ID)), 0.76 * s, 0.25 * s, 0.21 * s);
+    canvas.PaintBall(ABallShading(ReferenceFor(ORANGE_PICTURE_ID)), 0.83 * s, 0.78 * s, 0.14 * s);
     return canvas.ToImage();
 }
 
 AImage RenderRedBallIcon(int side) {
     ACanvas canvas(side, 0.0, 0.0, 0.0, 0.0);
     const double s = side;
-    canvas.PaintBall(ABallShading(ReferenceFor(104)), 0.5 * s, 0.5 * s, 0.47 * s);
+    canvas.PaintBall(ABallShading(ReferenceFor(RED_PICTURE_ID)), 0.5 * s, 0.5 * s, 0.47 * s);
     return canvas.ToImage();
 }
 

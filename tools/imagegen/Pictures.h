@@ -17,7 +17,7 @@ struct ABallPictureSpec {
     ABallReference reference;
 };
 
-// 101 orange, 102 blue, 103 green, 104 red.
+// Orange, blue, green and red, by their numbers in resources/ResourceIds.h.
 const std::vector<ABallPictureSpec>& BallPictures();
 const ABallReference& ReferenceFor(int resourceId);
 
