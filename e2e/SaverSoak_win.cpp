@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
                  DifferentPixels(previous, now)};
         previous = now;
         samples.push_back(s);
-        std::printf("%8.0f %12zu %12zu %6lu %6lu %10ld\n", s.ms / 1000.0, s.workingSet, s.pagefile,
-                    s.gdiObjects, s.userObjects, s.changedPixels);
+        std::printf("%8.0f %12llu %12llu %6lu %6lu %10ld\n", s.ms / 1000.0,
+                    static_cast<unsigned long long>(s.workingSet),
+                    static_cast<unsigned long long>(s.pagefile), s.gdiObjects, s.userObjects,
+                    s.changedPixels);
         std::fflush(stdout);
         if (s.ms >= static_cast<DWORD>(seconds) * 1000) {
             break;
@@ -95,8 +97,9 @@ int main(int argc, char** argv) {
     const Sample& last = samples.back();
     std::printf("alive for the whole run: %s; samples without new frames: %d of %zu\n",
                 alive ? "yes" : "NO", frozen, samples.size());
-    std::printf("working set: first sample %zu, last %zu (%+lld bytes)\n", first.workingSet,
-                last.workingSet,
+    std::printf("working set: first sample %llu, last %llu (%+lld bytes)\n",
+                static_cast<unsigned long long>(first.workingSet),
+                static_cast<unsigned long long>(last.workingSet),
                 static_cast<long long>(last.workingSet) - static_cast<long long>(first.workingSet));
     std::printf("GDI objects: first %lu, last %lu (GetGuiResources returns 0 where the platform "
                 "does not count them)\n",
