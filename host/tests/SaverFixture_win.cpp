@@ -69,6 +69,19 @@ LPARAM Point(int x, int y) {
     return MAKELPARAM(x, y);
 }
 
+CursorOutcome SetCursorOverClient(RecordingSaver& saver) {
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    const WPARAM over = reinterpret_cast<WPARAM>(saver.hWnd);
+    const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    CursorOutcome outcome;
+    SetCursor(arrow);
+    outcome.result = Inject(saver, WM_SETCURSOR, over, hit);
+    outcome.hidden = GetCursor() == nullptr;
+    outcome.defaultResult = DefWindowProcA(saver.hWnd, WM_SETCURSOR, over, hit);
+    SetCursor(arrow);
+    return outcome;
+}
+
 namespace {
 
 Script* activeScript = nullptr;

@@ -41,6 +41,15 @@ public:
 LRESULT Inject(RecordingSaver& saver, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LPARAM Point(int x, int y);
 
+// What WM_SETCURSOR over the saver's client area did. The arrow is set first, so that a hidden
+// pointer shows; `defaultResult` is what the default handling gives for the same message.
+struct CursorOutcome {
+    LRESULT result = 0;
+    LRESULT defaultResult = 0;
+    bool hidden = false;
+};
+CursorOutcome SetCursorOverClient(RecordingSaver& saver);
+
 // Steps run one per timer tick (15 ms) inside the saver's MessageLoop.
 struct Script {
     std::vector<std::function<void()>> steps;

@@ -189,19 +189,18 @@ TEST_F(SaverServicesTest, PasswordLibraryLoadedOnlyWhenTheUserAskedForIt) {
 struct DuringDialog {
     int calls = 0;
     bool inPasswordDialog = false;
-    LRESULT setCursorResult = 0;
+    CursorOutcome cursor;
 };
 DuringDialog during;
 
-void WINAPI_DuringCall(HWND owner) {
+void WINAPI_DuringCall(HWND) {
     ++during.calls;
     auto* s = static_cast<RecordingSaver*>(theSaver);
     during.inPasswordDialog = s->inPasswordDialog;
     // Input while the dialog is up comes back into the window procedure: it must not ask again.
     Inject(*s, WM_KEYDOWN, VK_SPACE, 0);
     Inject(*s, WM_LBUTTONDOWN, 0, 0);
-    during.setCursorResult =
-        Inject(*s, WM_SETCURSOR, reinterpret_cast<WPARAM>(owner), MAKELPARAM(HTCLIENT, 0));
+    during.cursor = SetCursorOverClient(*s);
 }
 
 TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
@@ -227,7 +226,9 @@ TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
     EXPECT_EQ(standIn->lastOwner(), s.hWnd);
     EXPECT_EQ(during.calls, 1); // the re-entrant input did not ask again
     EXPECT_TRUE(during.inPasswordDialog);
-    EXPECT_NE(during.setCursorResult, TRUE + 1); // reached the default handling without a crash
+    // The pointer stays for the dialog: WM_SETCURSOR got the default handling.
+    EXPECT_FALSE(during.cursor.hidden);
+    EXPECT_EQ(during.cursor.result, during.cursor.defaultResult);
     EXPECT_FALSE(s.inPasswordDialog);
     EXPECT_TRUE(s.running);
     EXPECT_EQ(s.mouseMoves, 0);
