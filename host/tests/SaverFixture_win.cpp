@@ -36,6 +36,9 @@ int RecordingSaver::Draw() {
 int RecordingSaver::Cleanup() {
     calls += 'C';
     ticks.push_back(GetTickCount());
+    if (duringCleanup) {
+        duringCleanup();
+    }
     return 0;
 }
 

@@ -35,6 +35,7 @@ public:
     DWORD firstUpdate = 0;    // tick stamps, 0 until called
     DWORD firstDraw = 0;
     bool injecting = false;
+    std::function<void()> duringCleanup; // runs inside Cleanup, that is while Close is under way
 };
 
 // Sends a message to the saver's window as the test's own input.

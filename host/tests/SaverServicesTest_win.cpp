@@ -250,6 +250,79 @@ TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
     EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr); // and frees the library
 }
 
+// Input that reaches the window while Close is under way (from the scene's Cleanup here; on
+// Windows 9x also what the window's own destruction sends) finds the password library still
+// loaded: it must not ask for the password a second time.
+TEST_F(SaverServicesTest, InputWhileClosingDoesNotAskForThePasswordAgain) {
+    DesktopPasswordValue value;
+    value.SetDword(1);
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    s.isWin9x = true;
+    s.PreparePassword();
+    std::optional<StandIn> standIn = LoadedStandIn();
+    ASSERT_TRUE(standIn.has_value());
+    standIn->setAnswer(TRUE);
+    standIn->setDuring(nullptr);
+    const LONG before = standIn->calls();
+    LONG whileClosing = -1;
+    s.duringCleanup = [&] {
+        Inject(s, WM_KEYDOWN, VK_SPACE, 0);
+        Inject(s, WM_MBUTTONDOWN, 0, 0);
+        Inject(s, WM_ACTIVATEAPP, FALSE, 0);
+        for (const int x : {1, 2, 3, 4, 5, 6}) {
+            Inject(s, WM_MOUSEMOVE, 0, Point(x, 1));
+        }
+        whileClosing = standIn->calls(); // the library goes at the end of Close
+    };
+    Inject(s, WM_KEYDOWN, VK_SPACE, 0); // the right password: Close begins
+    EXPECT_EQ(whileClosing - before, 1);
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.calls, "IC");
+}
+
+// Close puts back only a mode that was read when the run started: a record that could not be
+// read is never handed to the display.
+TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
+    // Another mode that the display offers, so that a restore shows.
+    DEVMODEA other{};
+    other.dmSize = sizeof other;
+    bool found = false;
+    for (DWORD i = 0; !found && EnumDisplaySettingsA(nullptr, i, &other); ++i) {
+        found = other.dmPelsWidth != modeBefore.dmPelsWidth ||
+                other.dmPelsHeight != modeBefore.dmPelsHeight ||
+                other.dmBitsPerPel != modeBefore.dmBitsPerPel;
+    }
+    ASSERT_TRUE(found) << "the display offers one mode only";
+    const struct {
+        const char* what;
+        bool savedModeValid;
+        const DEVMODEA& after;
+    } cases[] = {
+        {"read: put back", true, other},
+        {"not read: left alone", false, modeBefore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSaver& s = Make(rmFullScreen);
+        ASSERT_EQ(s.Run(), 0);
+        s.savedMode = other;
+        s.savedModeValid = c.savedModeValid;
+        s.Close();
+        const DEVMODEA now = CurrentMode();
+        EXPECT_EQ(now.dmPelsWidth, c.after.dmPelsWidth);
+        EXPECT_EQ(now.dmPelsHeight, c.after.dmPelsHeight);
+        EXPECT_EQ(now.dmBitsPerPel, c.after.dmBitsPerPel);
+        EXPECT_FALSE(ScreenSaverRunningState()); // the rest of Close went on
+        EXPECT_EQ(s.calls, "IC");
+        DEVMODEA back = modeBefore;
+        back.dmFields = DISPLAY_MODE_FIELDS;
+        ChangeDisplaySettingsA(&back, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SaverServicesTest, OnTheNtFamilyNoPasswordIsAsked) {
     DesktopPasswordValue value;
     value.SetDword(1);
