@@ -159,6 +159,14 @@ std::optional<StandIn> LoadedStandIn() {
                    Export<StandIn::LastOwner>(library, "StandInLastOwner")};
 }
 
+// A started full-screen run as on Windows 95/98/Me, where Run would have loaded the password
+// library (ScreenSaveUsePassword must be set): loads the stand-in.
+std::optional<StandIn> CheckPasswordAsOnWindows9x(AScrSaver& s) {
+    s.isWin9x = true;
+    s.PreparePassword();
+    return LoadedStandIn();
+}
+
 TEST_F(SaverServicesTest, PasswordLibraryLoadedOnlyWhenTheUserAskedForIt) {
     DesktopPasswordValue value;
     struct Case {
@@ -211,10 +219,7 @@ TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
     ASSERT_EQ(s.Run(), 0);
     EXPECT_FALSE(s.isWin9x); // Wine reports the NT family: no library loaded by Run
     EXPECT_EQ(s.passwordLibrary, nullptr);
-    // As on Windows 95/98/Me:
-    s.isWin9x = true;
-    s.PreparePassword();
-    std::optional<StandIn> standIn = LoadedStandIn();
+    std::optional<StandIn> standIn = CheckPasswordAsOnWindows9x(s);
     ASSERT_TRUE(standIn.has_value());
     standIn->setAnswer(FALSE);
     standIn->setDuring(WINAPI_DuringCall);
@@ -258,9 +263,7 @@ TEST_F(SaverServicesTest, InputWhileClosingDoesNotAskForThePasswordAgain) {
     value.SetDword(1);
     RecordingSaver& s = Make(rmFullScreen);
     ASSERT_EQ(s.Run(), 0);
-    s.isWin9x = true;
-    s.PreparePassword();
-    std::optional<StandIn> standIn = LoadedStandIn();
+    std::optional<StandIn> standIn = CheckPasswordAsOnWindows9x(s);
     ASSERT_TRUE(standIn.has_value());
     standIn->setAnswer(TRUE);
     standIn->setDuring(nullptr);
