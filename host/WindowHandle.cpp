@@ -1,6 +1,6 @@
 #include "host/WindowHandle.h"
 
-bool IsUsableWindow(const WindowFacts& facts, RunMode mode) {
+bool IsUsableWindow(const AWindowFacts& facts, RunMode mode) {
     if (!facts.exists || facts.isDesktop || facts.isMessageOnly) {
         return false;
     }

@@ -6,7 +6,7 @@
 #include "host/RunMode.h"
 
 // What the platform says of one window handle.
-struct WindowFacts {
+struct AWindowFacts {
     bool exists = false;        // the handle names a window
     bool isDesktop = false;     // it is the desktop window
     bool isMessageOnly = false; // a message-only window, or a window inside one: never seen
@@ -19,4 +19,4 @@ struct WindowFacts {
 // seen nor destroyed, so the run would not end). The preview parent must also have a client area
 // to draw in. An owner (of the settings dialog, or of the password change) needs none: an
 // application's own window often has no size.
-bool IsUsableWindow(const WindowFacts& facts, RunMode mode);
+bool IsUsableWindow(const AWindowFacts& facts, RunMode mode);

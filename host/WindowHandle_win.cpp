@@ -1,7 +1,7 @@
 #include "host/WindowHandle_win.h"
 
-WindowFacts FactsOf(HWND window) {
-    WindowFacts facts;
+AWindowFacts FactsOf(HWND window) {
+    AWindowFacts facts;
     // HWND_MESSAGE itself is no window: IsWindow turns it away here.
     if (window == nullptr || !IsWindow(window)) {
         return facts;

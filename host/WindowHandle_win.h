@@ -8,7 +8,7 @@
 #include "host/WindowHandle.h"
 
 // What the platform says of the handle; all false and 0 when it names no window.
-WindowFacts FactsOf(HWND window);
+AWindowFacts FactsOf(HWND window);
 
 // The window itself when `mode` may use it, otherwise null: as if the command line gave none.
 HWND UsableWindow(HWND window, RunMode mode);

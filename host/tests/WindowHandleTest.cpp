@@ -5,37 +5,37 @@
 namespace {
 
 // An ordinary window with a client area; each case spoils one fact of it.
-WindowFacts Ordinary() {
-    WindowFacts facts;
+AWindowFacts Ordinary() {
+    AWindowFacts facts;
     facts.exists = true;
     facts.clientWidth = 160;
     facts.clientHeight = 120;
     return facts;
 }
 
-WindowFacts With(void (*spoil)(WindowFacts&)) {
-    WindowFacts facts = Ordinary();
+AWindowFacts With(void (*spoil)(AWindowFacts&)) {
+    AWindowFacts facts = Ordinary();
     spoil(facts);
     return facts;
 }
 
 struct Case {
     const char* what;
-    WindowFacts facts;
+    AWindowFacts facts;
     bool asPreviewParent;
     bool asOwner; // of the settings dialog (/c) and of the password change (/a)
 };
 
 const Case kCases[] = {
     {"ordinary window", Ordinary(), true, true},
-    {"no window", With([](WindowFacts& f) { f.exists = false; }), false, false},
-    {"the desktop", With([](WindowFacts& f) { f.isDesktop = true; }), false, false},
-    {"message-only", With([](WindowFacts& f) { f.isMessageOnly = true; }), false, false},
-    {"empty client area", With([](WindowFacts& f) { f.clientWidth = f.clientHeight = 0; }), false,
+    {"no window", With([](AWindowFacts& f) { f.exists = false; }), false, false},
+    {"the desktop", With([](AWindowFacts& f) { f.isDesktop = true; }), false, false},
+    {"message-only", With([](AWindowFacts& f) { f.isMessageOnly = true; }), false, false},
+    {"empty client area", With([](AWindowFacts& f) { f.clientWidth = f.clientHeight = 0; }), false,
      true},
-    {"no width", With([](WindowFacts& f) { f.clientWidth = 0; }), false, true},
-    {"no height", With([](WindowFacts& f) { f.clientHeight = 0; }), false, true},
-    {"one pixel", With([](WindowFacts& f) { f.clientWidth = f.clientHeight = 1; }), true, true},
+    {"no width", With([](AWindowFacts& f) { f.clientWidth = 0; }), false, true},
+    {"no height", With([](AWindowFacts& f) { f.clientHeight = 0; }), false, true},
+    {"one pixel", With([](AWindowFacts& f) { f.clientWidth = f.clientHeight = 1; }), true, true},
 };
 
 TEST(IsUsableWindow, TableOfWindowsByUse) {

@@ -68,7 +68,7 @@ TEST_F(WindowHandleTest, WhichWindowsEachUseTakes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const WindowFacts facts = FactsOf(c.window);
+        const AWindowFacts facts = FactsOf(c.window);
         EXPECT_EQ(facts.exists, c.exists);
         EXPECT_EQ(facts.isDesktop, c.isDesktop);
         EXPECT_EQ(facts.isMessageOnly, c.isMessageOnly);
