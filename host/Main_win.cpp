@@ -5,6 +5,7 @@
 
 #include "host/CommandLine.h"
 #include "host/RunSaver_win.h"
+#include "host/WindowHandle_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "settings/RunConfiguration_win.h"
 
@@ -22,7 +23,9 @@ void RunSaver(HINSTANCE instance, HWND window, RunMode mode) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int) {
     std::uint32_t handle = 0;
     const RunMode mode = ParseCommandLine(args, handle);
-    const HWND window = WindowFromCommandLine(handle);
+    // A handle that names no usable window counts as none: a preview then ends at once, a dialog
+    // opens without an owner.
+    const HWND window = UsableWindow(WindowFromCommandLine(handle), mode);
     switch (mode) {
     case rmConfigure:
         RunConfiguration(window);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,14 @@ struct Child {
             CloseHandle(process.hProcess);
         }
     }
-    // The exit code, or -1 when the process is still running after `ms`.
-    long WaitForExit(DWORD ms) {
+    // The exit code, or -1 when the process is still running after `ms`. `eachPoll` runs about
+    // every 50 ms while it waits.
+    long WaitForExit(DWORD ms, const std::function<void()>& eachPoll = {}) {
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < ms) {
+            if (eachPoll) {
+                eachPoll();
+            }
             if (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 50, QS_ALLINPUT) ==
                 WAIT_OBJECT_0) {
                 DWORD code = 0;
@@ -89,18 +94,25 @@ struct Child {
         }
         return nullptr;
     }
+    // A saver window of this process among the children of `parent`: null for the top-level
+    // windows, HWND_MESSAGE for the message-only ones.
+    HWND SaverWindowIn(HWND parent) const {
+        HWND window = nullptr;
+        while ((window = FindWindowExA(parent, window, "BallsSaverWndClass", nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == process.dwProcessId) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
     // The saver window of this process (a child of `parent` when given), once it exists.
     HWND WaitForWindow(HWND parent = nullptr, DWORD ms = 10000) {
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < ms) {
-            HWND window = nullptr;
-            while ((window = FindWindowExA(parent, window, "BallsSaverWndClass", nullptr)) !=
-                   nullptr) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner == process.dwProcessId) {
-                    return window;
-                }
+            if (HWND window = SaverWindowIn(parent)) {
+                return window;
             }
             Pump();
             Sleep(20);
@@ -108,6 +120,18 @@ struct Child {
         return nullptr;
     }
 };
+
+// A window of the test's own, of a class that does nothing but the default handling.
+HWND MakeWindow(const char* caption, DWORD style, int x, int y, int width, int height,
+                HWND parent = nullptr) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ZephirolTestWindow";
+    RegisterClassA(&windowClass); // once per program; later calls fail harmlessly
+    return CreateWindowExA(0, "ZephirolTestWindow", caption, style, x, y, width, height, parent,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
 
 TEST(Program, PreviewWithoutParentEndsAtOnceWithZero) {
     Child child("/p");
@@ -155,14 +179,7 @@ TEST(Program, FullScreenEndsOnAKeyAndLeavesTheDisplayMode) {
 }
 
 TEST(Program, PreviewLivesInTheGivenWindowUntilItIsDestroyed) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "ZephirolPreviewPane";
-    RegisterClassA(&windowClass);
-    HWND pane =
-        CreateWindowExA(0, "ZephirolPreviewPane", "pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
-                        100, 200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND pane = MakeWindow("pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 160);
     ASSERT_NE(pane, nullptr);
     Child child(Switch("/p ", pane));
     ASSERT_TRUE(child.started);
@@ -202,6 +219,84 @@ TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
     EXPECT_EQ(GetForegroundWindow(), panel);
     DestroyWindow(other);
     DestroyWindow(panel);
+}
+
+// A preview parent that names no window to draw in counts as none: the run ends at once with 0
+// and makes no window. Before, HWND_MESSAGE, the desktop and a message-only window each got a
+// preview window that nothing destroys, so the process never ended; a parent without a client
+// area, an empty preview as long-lived as the parent.
+TEST(Program, PreviewWithAnUnusableParentEndsAtOnceAndMakesNoWindow) {
+    ASSERT_EQ(Switch("/p ", HWND_MESSAGE), "/p 4294967293");
+    // A message-only window with a client area, and a visible one without.
+    HWND messageOnly = MakeWindow("message-only", WS_POPUP, 0, 0, 200, 160, HWND_MESSAGE);
+    HWND empty = MakeWindow("empty", WS_POPUP | WS_VISIBLE, 100, 100, 0, 0);
+    HWND gone = MakeWindow("gone", WS_POPUP, 100, 100, 200, 160);
+    ASSERT_NE(messageOnly, nullptr);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    const struct {
+        const char* what;
+        HWND parent;
+    } cases[] = {
+        {"HWND_MESSAGE", HWND_MESSAGE},
+        {"the desktop window", GetDesktopWindow()},
+        {"a destroyed window", gone},
+        {"a message-only window", messageOnly},
+        {"a window with an empty client area", empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child(Switch("/p ", c.parent));
+        ASSERT_TRUE(child.started);
+        bool sawWindow = false;
+        const long exitCode = child.WaitForExit(10000, [&] {
+            // Wherever a preview window could go: top level, message-only, or in the parent.
+            for (HWND where : {HWND{nullptr}, HWND_MESSAGE, c.parent}) {
+                sawWindow = sawWindow || child.SaverWindowIn(where) != nullptr;
+            }
+        });
+        EXPECT_EQ(exitCode, 0) << "-1: still running after 10 s";
+        EXPECT_FALSE(sawWindow);
+    }
+    DestroyWindow(empty);
+    DestroyWindow(messageOnly);
+}
+
+// /c:HWND with a window that is no real owner: the dialog opens without an owner and disables
+// nothing. A window of no size is an owner (an application's own window often is one).
+TEST(Program, SettingsDialogTakesOnlyARealOwner) {
+    HWND noSize = MakeWindow("no size", WS_POPUP | WS_VISIBLE, 100, 100, 0, 0);
+    HWND messageOnly = MakeWindow("message-only", WS_POPUP, 0, 0, 200, 160, HWND_MESSAGE);
+    const struct {
+        const char* what;
+        HWND window;
+        bool owner;
+    } cases[] = {
+        {"a window of no size", noSize, true},
+        {"a message-only window", messageOnly, false},
+        // Wine refuses to disable its desktop window, and a window given the desktop as owner
+        // has none: this case can fail on Windows only.
+        {"the desktop window", GetDesktopWindow(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.window, nullptr);
+        ASSERT_TRUE(IsWindowEnabled(c.window));
+        Child child(Switch("/c:", c.window));
+        ASSERT_TRUE(child.started);
+        HWND dialog = child.WaitForDialog();
+        ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER) == c.window, c.owner);
+        EXPECT_EQ(IsWindowEnabled(c.window) == FALSE, c.owner);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(child.WaitForExit(10000), 0);
+        Pump();
+        EXPECT_TRUE(IsWindowEnabled(c.window));
+        EnableWindow(c.window, TRUE); // whatever happened, leave it usable
+    }
+    DestroyWindow(messageOnly);
+    DestroyWindow(noSize);
 }
 
 // Wine 8 reports every process as per-monitor DPI aware, with or without a manifest, so the DPI

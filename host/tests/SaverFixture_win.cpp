@@ -36,6 +36,9 @@ int RecordingSaver::Draw() {
 int RecordingSaver::Cleanup() {
     calls += 'C';
     ticks.push_back(GetTickCount());
+    if (duringCleanup) {
+        duringCleanup();
+    }
     return 0;
 }
 
@@ -67,6 +70,19 @@ LRESULT Inject(RecordingSaver& saver, UINT message, WPARAM wParam, LPARAM lParam
 
 LPARAM Point(int x, int y) {
     return MAKELPARAM(x, y);
+}
+
+CursorOutcome SetCursorOverClient(RecordingSaver& saver) {
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    const WPARAM over = reinterpret_cast<WPARAM>(saver.hWnd);
+    const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    CursorOutcome outcome;
+    SetCursor(arrow);
+    outcome.result = Inject(saver, WM_SETCURSOR, over, hit);
+    outcome.hidden = GetCursor() == nullptr;
+    outcome.defaultResult = DefWindowProcA(saver.hWnd, WM_SETCURSOR, over, hit);
+    SetCursor(arrow);
+    return outcome;
 }
 
 namespace {

@@ -35,11 +35,21 @@ public:
     DWORD firstUpdate = 0;    // tick stamps, 0 until called
     DWORD firstDraw = 0;
     bool injecting = false;
+    std::function<void()> duringCleanup; // runs inside Cleanup, that is while Close is under way
 };
 
 // Sends a message to the saver's window as the test's own input.
 LRESULT Inject(RecordingSaver& saver, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LPARAM Point(int x, int y);
+
+// What WM_SETCURSOR over the saver's client area did. The arrow is set first, so that a hidden
+// pointer shows; `defaultResult` is what the default handling gives for the same message.
+struct CursorOutcome {
+    LRESULT result = 0;
+    LRESULT defaultResult = 0;
+    bool hidden = false;
+};
+CursorOutcome SetCursorOverClient(RecordingSaver& saver);
 
 // Steps run one per timer tick (15 ms) inside the saver's MessageLoop.
 struct Script {

@@ -159,6 +159,14 @@ std::optional<StandIn> LoadedStandIn() {
                    Export<StandIn::LastOwner>(library, "StandInLastOwner")};
 }
 
+// A started full-screen run as on Windows 95/98/Me, where Run would have loaded the password
+// library (ScreenSaveUsePassword must be set): loads the stand-in.
+std::optional<StandIn> CheckPasswordAsOnWindows9x(AScrSaver& s) {
+    s.isWin9x = true;
+    s.PreparePassword();
+    return LoadedStandIn();
+}
+
 TEST_F(SaverServicesTest, PasswordLibraryLoadedOnlyWhenTheUserAskedForIt) {
     DesktopPasswordValue value;
     struct Case {
@@ -189,19 +197,18 @@ TEST_F(SaverServicesTest, PasswordLibraryLoadedOnlyWhenTheUserAskedForIt) {
 struct DuringDialog {
     int calls = 0;
     bool inPasswordDialog = false;
-    LRESULT setCursorResult = 0;
+    CursorOutcome cursor;
 };
 DuringDialog during;
 
-void WINAPI_DuringCall(HWND owner) {
+void WINAPI_DuringCall(HWND) {
     ++during.calls;
     auto* s = static_cast<RecordingSaver*>(theSaver);
     during.inPasswordDialog = s->inPasswordDialog;
     // Input while the dialog is up comes back into the window procedure: it must not ask again.
     Inject(*s, WM_KEYDOWN, VK_SPACE, 0);
     Inject(*s, WM_LBUTTONDOWN, 0, 0);
-    during.setCursorResult =
-        Inject(*s, WM_SETCURSOR, reinterpret_cast<WPARAM>(owner), MAKELPARAM(HTCLIENT, 0));
+    during.cursor = SetCursorOverClient(*s);
 }
 
 TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
@@ -212,10 +219,7 @@ TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
     ASSERT_EQ(s.Run(), 0);
     EXPECT_FALSE(s.isWin9x); // Wine reports the NT family: no library loaded by Run
     EXPECT_EQ(s.passwordLibrary, nullptr);
-    // As on Windows 95/98/Me:
-    s.isWin9x = true;
-    s.PreparePassword();
-    std::optional<StandIn> standIn = LoadedStandIn();
+    std::optional<StandIn> standIn = CheckPasswordAsOnWindows9x(s);
     ASSERT_TRUE(standIn.has_value());
     standIn->setAnswer(FALSE);
     standIn->setDuring(WINAPI_DuringCall);
@@ -227,7 +231,9 @@ TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
     EXPECT_EQ(standIn->lastOwner(), s.hWnd);
     EXPECT_EQ(during.calls, 1); // the re-entrant input did not ask again
     EXPECT_TRUE(during.inPasswordDialog);
-    EXPECT_NE(during.setCursorResult, TRUE + 1); // reached the default handling without a crash
+    // The pointer stays for the dialog: WM_SETCURSOR got the default handling.
+    EXPECT_FALSE(during.cursor.hidden);
+    EXPECT_EQ(during.cursor.result, during.cursor.defaultResult);
     EXPECT_FALSE(s.inPasswordDialog);
     EXPECT_TRUE(s.running);
     EXPECT_EQ(s.mouseMoves, 0);
@@ -247,6 +253,77 @@ TEST_F(SaverServicesTest, Windows9xPasswordCheckDecidesWhetherTheRunEnds) {
     EXPECT_EQ(s.calls, "IC");
     EXPECT_FALSE(IsWindow(window));                       // Windows 9x: Close destroys the window
     EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr); // and frees the library
+}
+
+// Input that reaches the window while Close is under way (from the scene's Cleanup here; on
+// Windows 9x also what the window's own destruction sends) finds the password library still
+// loaded: it must not ask for the password a second time.
+TEST_F(SaverServicesTest, InputWhileClosingDoesNotAskForThePasswordAgain) {
+    DesktopPasswordValue value;
+    value.SetDword(1);
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    std::optional<StandIn> standIn = CheckPasswordAsOnWindows9x(s);
+    ASSERT_TRUE(standIn.has_value());
+    standIn->setAnswer(TRUE);
+    standIn->setDuring(nullptr);
+    const LONG before = standIn->calls();
+    LONG whileClosing = -1;
+    s.duringCleanup = [&] {
+        Inject(s, WM_KEYDOWN, VK_SPACE, 0);
+        Inject(s, WM_MBUTTONDOWN, 0, 0);
+        Inject(s, WM_ACTIVATEAPP, FALSE, 0);
+        for (const int x : {1, 2, 3, 4, 5, 6}) {
+            Inject(s, WM_MOUSEMOVE, 0, Point(x, 1));
+        }
+        whileClosing = standIn->calls(); // the library goes at the end of Close
+    };
+    Inject(s, WM_KEYDOWN, VK_SPACE, 0); // the right password: Close begins
+    EXPECT_EQ(whileClosing - before, 1);
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.calls, "IC");
+}
+
+// Close puts back only a mode that was read when the run started: a record that could not be
+// read is never handed to the display.
+TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
+    // Another mode that the display offers, so that a restore shows.
+    DEVMODEA other{};
+    other.dmSize = sizeof other;
+    bool found = false;
+    for (DWORD i = 0; !found && EnumDisplaySettingsA(nullptr, i, &other); ++i) {
+        found = other.dmPelsWidth != modeBefore.dmPelsWidth ||
+                other.dmPelsHeight != modeBefore.dmPelsHeight ||
+                other.dmBitsPerPel != modeBefore.dmBitsPerPel;
+    }
+    ASSERT_TRUE(found) << "the display offers one mode only";
+    const struct {
+        const char* what;
+        bool savedModeValid;
+        const DEVMODEA& after;
+    } cases[] = {
+        {"read: put back", true, other},
+        {"not read: left alone", false, modeBefore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSaver& s = Make(rmFullScreen);
+        ASSERT_EQ(s.Run(), 0);
+        s.savedMode = other;
+        s.savedModeValid = c.savedModeValid;
+        s.Close();
+        const DEVMODEA now = CurrentMode();
+        EXPECT_EQ(now.dmPelsWidth, c.after.dmPelsWidth);
+        EXPECT_EQ(now.dmPelsHeight, c.after.dmPelsHeight);
+        EXPECT_EQ(now.dmBitsPerPel, c.after.dmBitsPerPel);
+        EXPECT_FALSE(ScreenSaverRunningState()); // the rest of Close went on
+        EXPECT_EQ(s.calls, "IC");
+        DEVMODEA back = modeBefore;
+        back.dmFields = DISPLAY_MODE_FIELDS;
+        ChangeDisplaySettingsA(&back, 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(SaverServicesTest, OnTheNtFamilyNoPasswordIsAsked) {

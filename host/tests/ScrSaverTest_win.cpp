@@ -422,12 +422,29 @@ TEST_F(ScrSaverTest, FiveMouseMovesNeverEndARunHoweverFarApart) {
 }
 
 TEST_F(ScrSaverTest, CursorHiddenOnlyInFullScreen) {
-    RecordingSaver& full = Make(rmFullScreen);
-    ASSERT_EQ(full.Run(), 0);
-    EXPECT_EQ(Inject(full, WM_SETCURSOR, reinterpret_cast<WPARAM>(full.hWnd),
-                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
-              TRUE);
-    EXPECT_EQ(GetCursor(), nullptr);
+    const struct {
+        const char* what;
+        RunMode mode;
+        bool inPasswordDialog;
+        bool hidden; // otherwise the default handling, which leaves the pointer alone
+    } cases[] = {
+        {"full screen", rmFullScreen, false, true},
+        {"full screen, password dialog up", rmFullScreen, true, false},
+        {"test window", rmTestWindow, false, false},
+        {"preview", rmPreview, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(c.mode, c.mode == rmPreview ? MakeParent(160, 120) : nullptr);
+        ASSERT_EQ(s.Run(), 0);
+        s.inPasswordDialog = c.inPasswordDialog;
+        const CursorOutcome outcome = SetCursorOverClient(s);
+        s.inPasswordDialog = false;
+        EXPECT_EQ(outcome.hidden, c.hidden);
+        EXPECT_EQ(outcome.result, c.hidden ? TRUE : outcome.defaultResult);
+    }
 }
 
 // ---- Painting ----
