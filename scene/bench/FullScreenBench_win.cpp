@@ -56,7 +56,14 @@ int main() {
         GdiFlush();
         startUps.push_back(Now() - t0);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-        for (int frame = 0; frame < 200; ++frame) {
+        for (int frame = 0; frame < 100; ++frame) {
+            // Paced as the frame loop paces it: drawing back to back would measure how fast the
+            // X server under Wine takes the frames, not Draw.
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&msg);
+            }
+            Sleep(13);
             saver.Update();
             const double d0 = Now();
             saver.Draw();

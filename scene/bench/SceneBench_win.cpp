@@ -3,7 +3,8 @@
 // Start-up: Initialize at 1920 x 1080 with 50 balls (pictures loaded, 50 sprites stretched).
 // Drawing: Draw with 50 balls against a bare frame (fill plus one full copy) at 1920 x 1080 and
 // 3840 x 2160; run it on a screen of at least 3840 x 2160 so that the copy is not clipped.
-// Soak: Update and Draw for many frames, with GDI objects and memory before and after.
+// Soak: Update and Draw for many frames, with GDI objects and memory before and after. Last, Draw
+// of the test window's scene: 640 x 480 with 21 balls.
 // It writes "Number" = 50 to the settings key and deletes the key when done.
 #include <windows.h>
 
@@ -185,6 +186,9 @@ int main(int argc, char** argv) {
     BenchDraw(1920, 1080);
     BenchDraw(3840, 2160);
     BenchSoak(frames);
+    // The test window's scene: 640 x 480 with the default 21 balls.
+    WriteSettingsDwords({{"Number", 21}});
+    BenchDraw(640, 480);
     DeleteSettingsKey();
     return 0;
 }
