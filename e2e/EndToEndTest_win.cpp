@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <commctrl.h>
 
@@ -39,6 +40,34 @@ protected:
     void TearDown() override { DeleteSettingsKey(); }
 };
 
+BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT rect, LPARAM data) {
+    auto& monitors = *reinterpret_cast<std::vector<RECT>*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(handle, &info);
+    monitors.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? monitors.begin() : monitors.end(),
+                    *rect);
+    return TRUE;
+}
+
+// The monitors as the platform reports them, the primary first.
+std::vector<RECT> Monitors() {
+    std::vector<RECT> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+POINT Centre(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // How a full-screen run is asked to end, and whether it must end.
 struct EndingInput {
     const char* name;
@@ -49,12 +78,19 @@ struct EndingInput {
 void PressKey() {
     SendKey(VK_SPACE);
 }
+// A click on the last monitor: the primary when there is one monitor.
 void ClickMouse() {
-    SendClick(400, 300);
+    const POINT p = Centre(Monitors().back());
+    SendClick(p.x - 160, p.y - 120);
 }
+// Moves to new positions, by turns on the primary and on the last monitor, so that with several
+// monitors every move crosses from one to the other.
 void MoveMouse(int moves) {
+    const std::vector<RECT> monitors = Monitors();
+    const POINT first = Centre(monitors.front()), last = Centre(monitors.back());
     for (int i = 0; i < moves; ++i) {
-        SendMouseMoveTo(200 + 37 * i, 150 + 23 * i);
+        const POINT p = i % 2 == 0 ? first : last;
+        SendMouseMoveTo(p.x - 300 + 37 * i, p.y - 200 + 23 * i);
         PumpFor(60);
     }
 }
@@ -65,6 +101,38 @@ void MoveFourTimes() {
     MoveMouse(4);
 }
 
+// Every monitor shows balls on black that move, and nothing is drawn on the parts of the virtual
+// screen that no monitor shows.
+void ExpectMovingBallsOnEveryMonitor() {
+    const std::vector<RECT> monitors = Monitors();
+    for (const RECT& monitor : monitors) {
+        SCOPED_TRACE("monitor at " + std::to_string(monitor.left) + "," +
+                     std::to_string(monitor.top));
+        const Capture first = CaptureScreen(monitor);
+        PumpFor(400);
+        const Capture second = CaptureScreen(monitor);
+        const double lit = LitFraction(first);
+        EXPECT_GT(lit, 0.005) << "no balls on screen";
+        EXPECT_LT(lit, 0.6) << "the background is not black";
+        EXPECT_GT(DifferentPixels(first, second), 100) << "nothing moves";
+    }
+    const RECT all = VirtualScreen();
+    const Capture whole = CaptureScreen(all);
+    long litOffMonitors = 0;
+    for (int y = 0; y < whole.height; ++y) {
+        for (int x = 0; x < whole.width; ++x) {
+            const POINT p{all.left + x, all.top + y};
+            bool onMonitor = false;
+            for (const RECT& monitor : monitors) {
+                onMonitor = onMonitor || PtInRect(&monitor, p);
+            }
+            litOffMonitors += !onMonitor && (whole.At(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(litOffMonitors, 0) << "drawn outside the monitors";
+}
+
+// On several monitors, run with --gtest_filter=EndToEnd.FullScreen* under tools/monitors-run.sh.
 TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
     const EndingInput inputs[] = {
         {"key press", PressKey, true},
@@ -74,33 +142,26 @@ TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
         // so four moves of the user's are the most that never end a run.
         {"four mouse moves", MoveFourTimes, false},
     };
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 50}}));
     const DEVMODEA before = CurrentMode();
+    const RECT virtualScreen = VirtualScreen();
     bool checkedPicture = false;
     for (const EndingInput& input : inputs) {
         SCOPED_TRACE(input.name);
         // Park the pointer where the window will appear, so that its arrival is no move.
-        SetCursorPos(960, 540);
+        const POINT parked = Centre(Monitors().front());
+        SetCursorPos(parked.x, parked.y);
         SaverProcess saver;
         ASSERT_TRUE(StartSaver("/s", saver));
         HWND window = WaitForWindow(saver, kSaverClass, nullptr, kStartMs);
         ASSERT_NE(window, nullptr);
         RECT r{};
         GetWindowRect(window, &r);
-        EXPECT_EQ(r.left, 0);
-        EXPECT_EQ(r.top, 0);
-        EXPECT_EQ(r.right - r.left, before.dmPelsWidth);
-        EXPECT_EQ(r.bottom - r.top, before.dmPelsHeight);
+        EXPECT_TRUE(EqualRect(&r, &virtualScreen)) << "the window covers every monitor";
         PumpFor(700);
 
         if (!checkedPicture) {
-            // Balls appear on black and move: two frames some time apart differ.
-            const Capture first = CaptureScreen(r);
-            PumpFor(400);
-            const Capture second = CaptureScreen(r);
-            const double lit = LitFraction(first);
-            EXPECT_GT(lit, 0.005) << "no balls on screen";
-            EXPECT_LT(lit, 0.6) << "the background is not black";
-            EXPECT_GT(DifferentPixels(first, second), 100) << "nothing moves";
+            ExpectMovingBallsOnEveryMonitor();
             checkedPicture = true;
         }
 

@@ -11,20 +11,9 @@
 #include <cstring>
 
 #include "host/ScrSaver_win.h"
+#include "host/bench/BenchClock_win.h"
 
 namespace {
-
-double ProcessSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto seconds = [](FILETIME t) {
-        ULARGE_INTEGER v;
-        v.LowPart = t.dwLowDateTime;
-        v.HighPart = t.dwHighDateTime;
-        return static_cast<double>(v.QuadPart) * 1e-7;
-    };
-    return seconds(kernel) + seconds(user);
-}
 
 void CALLBACK EndRun(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);

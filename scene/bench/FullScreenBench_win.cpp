@@ -11,26 +11,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/bench/BenchClock_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
-
-double Now() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 long long BitmapBytes(HBITMAP bitmap) {
     BITMAP b{};
@@ -47,14 +32,14 @@ int main() {
     for (int run = 0; run < 5; ++run) {
         ABallsScrSaver saver(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
         theSaver = &saver;
-        const double t0 = Now();
+        const double t0 = NowMs();
         if (saver.Run() != 0) {
             std::printf("no window\n");
             return 1;
         }
         saver.Draw();
         GdiFlush();
-        startUps.push_back(Now() - t0);
+        startUps.push_back(NowMs() - t0);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         for (int frame = 0; frame < 100; ++frame) {
             // Paced as the frame loop paces it: drawing back to back would measure how fast the
@@ -65,10 +50,10 @@ int main() {
             }
             Sleep(13);
             saver.Update();
-            const double d0 = Now();
+            const double d0 = NowMs();
             saver.Draw();
             GdiFlush();
-            draws.push_back(Now() - d0);
+            draws.push_back(NowMs() - d0);
         }
         if (run == 0) {
             long long bytes = BitmapBytes(saver.backBuffer);

@@ -10,50 +10,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/bench/BenchClock_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
-
-double Now() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double ProcessSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto seconds = [](FILETIME t) {
-        ULARGE_INTEGER v;
-        v.LowPart = t.dwLowDateTime;
-        v.HighPart = t.dwHighDateTime;
-        return static_cast<double>(v.QuadPart) * 1e-7;
-    };
-    return seconds(kernel) + seconds(user);
-}
 
 // The real scene, with a stopwatch around Update and Draw.
 class TimedSaver : public ABallsScrSaver {
 public:
     using ABallsScrSaver::ABallsScrSaver;
     int Update() override {
-        const double t0 = Now();
+        const double t0 = NowMs();
         ABallsScrSaver::Update();
-        updateSeconds += Now() - t0;
+        updateSeconds += (NowMs() - t0) / 1000.0;
         ++updates;
         return 0;
     }
     int Draw() override {
-        const double t0 = Now();
+        const double t0 = NowMs();
         ABallsScrSaver::Draw();
         GdiFlush();
-        drawSeconds += Now() - t0;
+        drawSeconds += (NowMs() - t0) / 1000.0;
         ++draws;
         return 0;
     }
@@ -80,9 +58,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, EndRun);
-    const double cpu0 = ProcessSeconds(), wall0 = Now();
+    const double cpu0 = ProcessSeconds(), wall0 = NowMs();
     saver.MessageLoop();
-    const double cpu = ProcessSeconds() - cpu0, wall = Now() - wall0;
+    const double cpu = ProcessSeconds() - cpu0, wall = (NowMs() - wall0) / 1000.0;
     std::printf("%s, %lu balls, %.1f s: %ld updates, %ld draws; processor %.1f %% of a core, of it "
                 "Draw %.1f %% and Update %.1f %% (Draw %.2f ms, Update %.3f ms per call)\n",
                 fullScreen ? "full screen" : "test window", balls, wall, saver.updates, saver.draws,

@@ -2,7 +2,9 @@
 //   scene_bench.exe [frames]
 // Start-up: Initialize at 1920 x 1080 with 50 balls (pictures loaded, 50 sprites stretched).
 // Drawing: Draw with 50 balls against a bare frame (fill plus one full copy) at 1920 x 1080 and
-// 3840 x 2160; run it on a screen of at least 3840 x 2160 so that the copy is not clipped.
+// 3840 x 2160; run it on a screen of at least 3840 x 2160 so that the copy is not clipped. The
+// frames follow each other without a pause, so under Wine both figures include waiting for the X
+// server to take the previous frame; full_screen_bench paces its frames as the frame loop does.
 // Soak: Update and Draw for many frames, with GDI objects and memory before and after. Last, Draw
 // of the test window's scene: 640 x 480 with 21 balls.
 // It writes "Number" = 50 to the settings key and deletes the key when done.
@@ -16,26 +18,11 @@
 #include <memory>
 #include <vector>
 
+#include "host/bench/BenchClock_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct AWindow {
     HWND hwnd;
@@ -69,10 +56,10 @@ std::unique_ptr<ABallsScrSaver> MakeSaver(const AWindow& window, int width, int 
     saver->hDC = window.hdc;
     saver->width = width;
     saver->height = height;
-    const double t0 = Now();
+    const double t0 = NowMs();
     saver->Initialize();
     if (initializeMs != nullptr) {
-        *initializeMs = Now() - t0;
+        *initializeMs = NowMs() - t0;
     }
     return saver;
 }
@@ -112,18 +99,18 @@ void BenchDraw(int width, int height) {
     std::vector<double> bare, scene;
     for (int round = 0; round < 5; ++round) {
         GdiFlush();
-        double t0 = Now();
+        double t0 = NowMs();
         for (int i = 0; i < FRAMES; ++i) {
             BareFrame(window.hdc, saver->backBuffer, width, height);
         }
         GdiFlush();
-        bare.push_back((Now() - t0) / FRAMES);
-        t0 = Now();
+        bare.push_back((NowMs() - t0) / FRAMES);
+        t0 = NowMs();
         for (int i = 0; i < FRAMES; ++i) {
             saver->Draw();
         }
         GdiFlush();
-        scene.push_back((Now() - t0) / FRAMES);
+        scene.push_back((NowMs() - t0) / FRAMES);
     }
     const double b = Median(bare), s = Median(scene);
     std::printf("draw %dx%d, %zu balls: Draw %.3f ms, bare frame %.3f ms, ratio %.3f\n", width,
@@ -160,12 +147,12 @@ void BenchSoak(int frames) {
     const DWORD gdiBefore = GdiObjects();
     const SIZE_T memoryBefore = CommittedBytes();
     const UINT_PTR probeBefore = ProbeHandle();
-    const double t0 = Now();
+    const double t0 = NowMs();
     for (int i = 0; i < frames; ++i) {
         saver->Update();
         saver->Draw();
     }
-    const double elapsed = Now() - t0;
+    const double elapsed = NowMs() - t0;
     std::printf("soak %d frames (Update + Draw, 1920x1080, 50 balls): %.3f ms per frame\n", frames,
                 elapsed / frames);
     std::printf(

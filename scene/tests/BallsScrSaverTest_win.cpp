@@ -10,7 +10,7 @@
 
 #include "scene/BallsScrSaver_win.h"
 #include "scene/SceneLayout.h"
-#include "settings/tests/SettingsKeyHelpers_win.h"
+#include "scene/tests/SceneSaverTest_win.h"
 
 namespace {
 
@@ -18,41 +18,7 @@ bool IsGdiObject(HGDIOBJ h) {
     return h != nullptr && GetObjectType(h) != 0;
 }
 
-class BallsScrSaverTest : public ::testing::Test {
-protected:
-    void SetUp() override { DeleteSettingsKey(); }
-    void TearDown() override {
-        Stop();
-        DeleteSettingsKey();
-    }
-
-    // A test-window run up to the frame loop: window, device context and scene exist.
-    ABallsScrSaver& Start() {
-        saver = std::make_unique<ABallsScrSaver>(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
-        theSaver = saver.get();
-        EXPECT_EQ(saver->Run(), 0);
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-        return *saver;
-    }
-
-    void Stop() {
-        if (!saver) {
-            return;
-        }
-        HWND hwnd = saver->hWnd;
-        saver->Close();
-        theSaver = nullptr;
-        if (hwnd != nullptr) {
-            DestroyWindow(hwnd);
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        saver.reset();
-    }
-
-    std::unique_ptr<ABallsScrSaver> saver;
-};
+using BallsScrSaverTest = SceneSaverTest;
 
 TEST_F(BallsScrSaverTest, ConstructionMakesAnEmptyWorldAndNoPictures) {
     ABallsScrSaver s(GetModuleHandleA(nullptr), nullptr, rmTestWindow);

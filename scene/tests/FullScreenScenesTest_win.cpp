@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
-#include "settings/tests/SettingsKeyHelpers_win.h"
+#include "scene/tests/SceneSaverTest_win.h"
 
 namespace {
 
@@ -27,19 +27,18 @@ struct Monitor {
     bool primary;
 };
 
+BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(handle, &info);
+    reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
+        {info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    return TRUE;
+}
+
 std::vector<Monitor> PlatformMonitors() {
     std::vector<Monitor> monitors;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR handle, HDC, LPRECT, LPARAM data) -> BOOL {
-            MONITORINFO info{};
-            info.cbSize = sizeof info;
-            GetMonitorInfoA(handle, &info);
-            reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
-                {info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&monitors));
+    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
     return monitors;
 }
 
@@ -106,43 +105,20 @@ struct ClientPixels {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-class FullScreenScenes : public ::testing::Test {
+class FullScreenScenes : public SceneSaverTest {
 protected:
     void SetUp() override {
-        DeleteSettingsKey();
+        SceneSaverTest::SetUp();
         modeBefore = CurrentMode();
     }
     void TearDown() override {
-        Stop();
-        DeleteSettingsKey();
+        SceneSaverTest::TearDown();
         const DEVMODEA after = CurrentMode();
         EXPECT_EQ(after.dmPelsWidth, modeBefore.dmPelsWidth);
         EXPECT_EQ(after.dmPelsHeight, modeBefore.dmPelsHeight);
     }
 
-    ABallsScrSaver& Start() {
-        saver = std::make_unique<ABallsScrSaver>(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
-        theSaver = saver.get();
-        EXPECT_EQ(saver->Run(), 0);
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-        return *saver;
-    }
-
-    void Stop() {
-        if (!saver) {
-            return;
-        }
-        HWND hwnd = saver->hWnd;
-        saver->Close();
-        theSaver = nullptr;
-        if (hwnd != nullptr) {
-            DestroyWindow(hwnd);
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        saver.reset();
-    }
+    ABallsScrSaver& Start() { return SceneSaverTest::Start(rmFullScreen); }
 
     // Every scene of the run, the primary's first.
     std::vector<Scene> Scenes() const {
@@ -161,7 +137,6 @@ protected:
         return scenes;
     }
 
-    std::unique_ptr<ABallsScrSaver> saver;
     DEVMODEA modeBefore{};
 };
 
