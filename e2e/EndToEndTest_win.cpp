@@ -11,6 +11,7 @@
 
 #include "e2e/ScreenProbe_win.h"
 #include "host/SaverTitle.h"
+#include "host/tests/ScreenMonitors_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
 namespace {
@@ -40,28 +41,13 @@ protected:
     void TearDown() override { DeleteSettingsKey(); }
 };
 
-BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT rect, LPARAM data) {
-    auto& monitors = *reinterpret_cast<std::vector<RECT>*>(data);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoA(handle, &info);
-    monitors.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? monitors.begin() : monitors.end(),
-                    *rect);
-    return TRUE;
-}
-
-// The monitors as the platform reports them, the primary first.
+// The monitors' rectangles, the primary first.
 std::vector<RECT> Monitors() {
-    std::vector<RECT> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
-
-RECT VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    std::vector<RECT> rects;
+    for (const ScreenMonitor& m : ScreenMonitors()) {
+        rects.insert(m.primary ? rects.begin() : rects.end(), m.rect);
+    }
+    return rects;
 }
 
 POINT Centre(const RECT& r) {

@@ -1,11 +1,13 @@
 // Clocks of the Windows-side benchmarks: wall time from the performance counter, the process's
-// processor time, and the median of a set of samples.
+// processor time, the median of a set of samples, and a timer that ends a saver's run.
 #pragma once
 
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "host/ScrSaver_win.h"
 
 // Milliseconds of wall time from an arbitrary start.
 inline double NowMs() {
@@ -35,4 +37,14 @@ inline double ProcessSeconds() {
 inline double Median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
+}
+
+inline void CALLBACK CloseTheSaverNow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    theSaver->Close();
+}
+
+// Closes theSaver once `seconds` have passed, from a timer of the thread that runs its loop.
+inline void CloseTheSaverAfter(int seconds) {
+    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, CloseTheSaverNow);
 }

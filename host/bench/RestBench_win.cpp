@@ -13,15 +13,6 @@
 #include "host/ScrSaver_win.h"
 #include "host/bench/BenchClock_win.h"
 
-namespace {
-
-void CALLBACK EndRun(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    theSaver->Close();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const bool displayOff = argc > 2 && std::strcmp(argv[2], "off") == 0;
@@ -40,7 +31,7 @@ int main(int argc, char** argv) {
         SendMessageA(saver.hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
                      reinterpret_cast<LPARAM>(setting));
     }
-    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, EndRun);
+    CloseTheSaverAfter(seconds);
     const double before = ProcessSeconds();
     const DWORD start = GetTickCount();
     saver.MessageLoop();

@@ -39,11 +39,6 @@ public:
     long updates = 0, draws = 0;
 };
 
-void CALLBACK EndRun(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    theSaver->Close();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +52,7 @@ int main(int argc, char** argv) {
         std::printf("no window\n");
         return 1;
     }
-    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000u, EndRun);
+    CloseTheSaverAfter(seconds);
     const double cpu0 = ProcessSeconds(), wall0 = NowMs();
     saver.MessageLoop();
     const double cpu = ProcessSeconds() - cpu0, wall = (NowMs() - wall0) / 1000.0;

@@ -14,39 +14,13 @@
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
+#include "host/tests/ScreenMonitors_win.h"
 #include "scene/tests/SceneSaverTest_win.h"
 
 namespace {
 
 void SetSetting(const char* name, DWORD value) {
     ASSERT_TRUE(WriteSettingsDwords({{name, value}}));
-}
-
-struct Monitor {
-    RECT rect;
-    bool primary;
-};
-
-BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoA(handle, &info);
-    reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
-        {info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-    return TRUE;
-}
-
-std::vector<Monitor> PlatformMonitors() {
-    std::vector<Monitor> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
-
-RECT VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 std::string Text(const RECT& r) {
@@ -157,10 +131,10 @@ TEST_F(FullScreenScenes, WindowCoversEveryMonitorAndEachHasASceneOfItsSize) {
     GetWindowRect(s.hWnd, &window);
     EXPECT_EQ(Text(window), Text(VirtualScreen()));
 
-    const std::vector<Monitor> monitors = PlatformMonitors();
+    const std::vector<ScreenMonitor> monitors = ScreenMonitors();
     const std::vector<Scene> scenes = Scenes();
     ASSERT_EQ(scenes.size(), monitors.size());
-    for (const Monitor& m : monitors) {
+    for (const ScreenMonitor& m : monitors) {
         SCOPED_TRACE("monitor " + Text(m.rect));
         auto scene = std::find_if(scenes.begin(), scenes.end(), [&m](const Scene& sc) {
             return EqualRect(&sc.onScreen, &m.rect);
@@ -338,7 +312,7 @@ TEST_F(FullScreenScenes, PrimarySceneIsTheSingleDisplaySceneWhenTheModeIsTheReco
 
 // On one monitor the window is exactly the screen at the corner, as it always was.
 TEST_F(FullScreenScenes, OneMonitorIsCoveredByOneSceneAtTheCorner) {
-    if (PlatformMonitors().size() != 1) {
+    if (ScreenMonitors().size() != 1) {
         GTEST_SKIP() << "several monitors";
     }
     ABallsScrSaver& s = Start();
