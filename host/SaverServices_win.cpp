@@ -99,18 +99,16 @@ void AScrSaver::ChooseScreenSize() {
         break;
     case rmFullScreen: {
         const DisplaySettings stored = LoadDisplaySettings(registryKey);
-        width = stored.mode.width;
-        height = stored.mode.height;
-        frequency = stored.mode.frequency;
-        bitsPerPixel = stored.mode.bitsPerPixel;
+        ADisplayMode wanted = stored.mode;
         if (!DisplaySettingsUsable(stored)) {
             if (std::optional<DEVMODEA> current = CurrentDisplayMode()) {
-                width = static_cast<int>(current->dmPelsWidth);
-                height = static_cast<int>(current->dmPelsHeight);
-                bitsPerPixel = static_cast<int>(current->dmBitsPerPel);
-                frequency = static_cast<int>(current->dmDisplayFrequency);
+                wanted = ToDisplayMode(DriverModeOf(*current));
             }
         }
+        width = wanted.width;
+        height = wanted.height;
+        frequency = wanted.frequency;
+        bitsPerPixel = wanted.bitsPerPixel;
         break;
     }
     default:
@@ -131,14 +129,9 @@ void AScrSaver::SwitchDisplayMode() {
     }
     savedMode = *current;
 
-    ADisplayMode wanted;
-    wanted.width = width;
-    wanted.height = height;
-    wanted.bitsPerPixel = bitsPerPixel;
-    wanted.frequency = frequency;
     DEVMODEA candidate{};
     SwitchToFirstAcceptableMode(
-        ToDriverMode(wanted),
+        ToDriverMode(ADisplayMode{width, height, bitsPerPixel, frequency}),
         [&candidate](std::uint32_t index) -> std::optional<ADriverMode> {
             candidate = DEVMODEA{};
             candidate.dmSize = sizeof candidate;

@@ -9,8 +9,8 @@
 
 namespace {
 
-// The standard library's generator, seeded with the time in whole seconds (plus an offset).
-void SeedWithTime(unsigned offset = 0) {
+// The standard library's generator, seeded with the time in whole seconds plus an offset.
+void SeedWithTime(unsigned offset) {
     std::srand(static_cast<unsigned>(std::time(nullptr)) + offset);
 }
 
@@ -140,9 +140,10 @@ double ABallsScrSaver::StepLength(int speed) {
 }
 
 int ABallsScrSaver::Update() {
-    environment->Step(StepLength(speed));
+    const double dt = StepLength(speed);
+    environment->Step(dt);
     for (AMonitorScene& scene : otherScenes) {
-        scene.environment->Step(StepLength(speed));
+        scene.environment->Step(dt);
     }
     return 0;
 }
