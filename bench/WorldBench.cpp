@@ -11,6 +11,7 @@
 #include "collision/Matrix.h"
 #include "scene/SceneLayout.h"
 #include "world/BallEnvironment.h"
+#include "scene/SceneBuilding.h"
 #include "world/tests/RandomScene.h"
 
 namespace {
@@ -46,7 +47,7 @@ void ReportTicks(benchmark::State& state, std::vector<double>& ticks, const ASte
 
 // One update tick (speed 7, dt 0.72) of a running scene.
 void BM_StepTick(benchmark::State& state) {
-    const double dt = StepLengthForSpeed(7);
+    const double dt = StepLength(7);
     ABallEnvironment world;
     BuildRunningScene(world, static_cast<int>(state.range(0)), 20000, dt);
     std::vector<double> ticks;
@@ -67,7 +68,7 @@ BENCHMARK(BM_StepTick)->Arg(21)->Arg(50)->UseManualTime()->Iterations(100000);
 // The worst tick: a step so long that it always uses all MAX_EVENT_ITERATIONS, at 50 balls.
 void BM_StepCappedTick(benchmark::State& state) {
     ABallEnvironment world;
-    BuildRunningScene(world, 50, 20000, StepLengthForSpeed(7));
+    BuildRunningScene(world, 50, 20000, StepLength(7));
     std::vector<double> ticks;
     const AStepCounters c0 = world.counters;
     for (auto _ : state) {
@@ -85,7 +86,7 @@ BENCHMARK(BM_StepCappedTick)->UseManualTime()->Iterations(2000);
 // One event iteration's prediction work alone: all pairs of 50 balls.
 void BM_BuildCollidingGroups(benchmark::State& state) {
     ABallEnvironment world;
-    BuildRunningScene(world, static_cast<int>(state.range(0)), 20000, StepLengthForSpeed(7));
+    BuildRunningScene(world, static_cast<int>(state.range(0)), 20000, StepLength(7));
     for (auto _ : state) {
         benchmark::DoNotOptimize(world.BuildCollidingGroups());
     }

@@ -8,26 +8,7 @@
 
 #include <vector>
 
-// A rectangle in screen pixels: left and top inside it, right and bottom just outside.
-struct AScreenRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    // No pixel inside: zero width or height, or right or bottom before left or top.
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool Contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
-};
-
-inline bool operator==(const AScreenRect& a, const AScreenRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline bool operator!=(const AScreenRect& a, const AScreenRect& b) {
-    return !(a == b);
-}
+#include "host/ScreenRect.h"
 
 // One monitor as the platform reports it: its rectangle in screen coordinates.
 struct AMonitor {

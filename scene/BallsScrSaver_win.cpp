@@ -1,25 +1,10 @@
 #include "scene/BallsScrSaver_win.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "scene/SceneDrawing_win.h"
-#include "scene/SceneLayout.h"
+#include "scene/SceneBuilding.h"
 #include "settings/SettingsStore_win.h"
 
 namespace {
-
-// The standard library's generator, seeded with the time in whole seconds plus an offset.
-void SeedWithTime(unsigned offset) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)) + offset);
-}
-
-// The world box of a scene: (0, 0, 0) to (width, height, 0). Assignment writes x, y and z; the
-// box's w stays 0.
-void SetBox(ABallEnvironment& world, int width, int height) {
-    world.boxMin = AVector(0.0, 0.0, 0.0);
-    world.boxMax = AVector(width, height, 0.0);
-}
 
 void DeleteSprites(const ABallEnvironment& world) {
     for (const ABall& ball : world.balls) {
@@ -27,10 +12,6 @@ void DeleteSprites(const ABallEnvironment& world) {
             DeleteObject(static_cast<HBITMAP>(ball.sprite));
         }
     }
-}
-
-int StandardRandom() {
-    return std::rand();
 }
 
 } // namespace
@@ -65,7 +46,7 @@ int ABallsScrSaver::Initialize() {
     speed = settings.speed;
 
     CreateBitmaps();
-    SetBox(*environment, width, height);
+    SetSceneBox(*environment, width, height);
     BuildScene();
     BuildOtherScenes();
     return 0;
@@ -104,7 +85,7 @@ void ABallsScrSaver::BuildOtherScenes() {
         scene.area = areas[i];
         scene.backBuffer = CreateCompatibleBitmap(hDC, scene.area.width, scene.area.height);
         scene.environment = std::make_unique<ABallEnvironment>();
-        SetBox(*scene.environment, scene.area.width, scene.area.height);
+        SetSceneBox(*scene.environment, scene.area.width, scene.area.height);
         BuildSceneOf(*scene.environment, scene.area.width, scene.area.height,
                      static_cast<unsigned>(i));
         otherScenes.push_back(std::move(scene));
@@ -113,30 +94,13 @@ void ABallsScrSaver::BuildOtherScenes() {
 
 void ABallsScrSaver::BuildSceneOf(ABallEnvironment& world, int sceneWidth, int sceneHeight,
                                   unsigned seedOffset) {
-    SeedWithTime(seedOffset);
-    ABall ball; // the working ball, reused for every ball
-    ASceneLayout layout(sceneWidth, sceneHeight, ballCount, StandardRandom);
-    {
-        ASpriteMaker maker(hDC);
-        for (int i = 0; i < ballCount; ++i) {
-            const ASizeClass& sizeClass = layout.SizeBall(i, ball);
-            HBITMAP sprite = maker.MakeSprite(PictureOfClass(sizeClass.number), ball.diameter);
-            ball.sprite = sprite;
-            if (layout.PlaceBall(ball)) {
-                world.AddBall(ball);
-            } else if (sprite != nullptr) {
-                // No room for this ball anywhere inside: it is left out.
-                DeleteObject(sprite);
-            }
-        }
-        SeedWithTime(seedOffset);
-        GiveOpeningShot(world.balls, sceneHeight, StandardRandom);
-        world.ComputeAllWallTimes();
-    } // the two memory contexts go here
-}
-
-double ABallsScrSaver::StepLength(int speed) {
-    return speed * 0.05 * 1.2 + 0.3;
+    ASpriteMaker maker(hDC); // its two memory contexts live for the set-up only
+    BuildBallScene(
+        world, sceneWidth, sceneHeight, ballCount, SceneSeedFromTime(seedOffset),
+        [this, &maker](int sizeClass, double diameter) -> ASpriteHandle {
+            return maker.MakeSprite(PictureOfClass(sizeClass), diameter);
+        },
+        [](ASpriteHandle sprite) { DeleteObject(static_cast<HBITMAP>(sprite)); });
 }
 
 int ABallsScrSaver::Update() {

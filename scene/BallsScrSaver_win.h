@@ -45,9 +45,6 @@ public:
     // Full screen over several monitors: a scene for every monitor but the primary.
     void BuildOtherScenes();
 
-    // World time per Update at the given speed setting.
-    static double StepLength(int speed);
-
     int ballCount = DEFAULT_NUMBER; // 1 to 50; Initialize sets it from the settings
     int speed = DEFAULT_SPEED;      // 1 to 20; Initialize sets it from the settings
     HBITMAP bluePicture = nullptr;

@@ -135,14 +135,6 @@ TEST_F(BallsScrSaverTest, SettingsChooseTheCountAndSpeed) {
     }
 }
 
-TEST_F(BallsScrSaverTest, StepLengthPerSpeed) {
-    const std::pair<int, double> table[] = {{1, 0.36}, {5, 0.6}, {7, 0.72}, {10, 0.9}, {20, 1.5}};
-    for (auto [speed, dt] : table) {
-        EXPECT_NEAR(ABallsScrSaver::StepLength(speed), dt, 1e-15) << speed;
-        EXPECT_EQ(ABallsScrSaver::StepLength(speed), speed * 0.05 * 1.2 + 0.3) << speed;
-    }
-}
-
 TEST_F(BallsScrSaverTest, UpdateMovesTheFirstBallAndDrawShowsItInTheWindow) {
     ASSERT_TRUE(WriteSettingsDwords({{"Number", 1}}));
     ABallsScrSaver& s = Start();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "world/BallEnvironment.h"
+#include "scene/SceneBuilding.h"
 #include "world/tests/RandomScene.h"
 
 namespace {
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
                              "[--speed S] [--seed N] [--scene-steps N]\n");
         return 2;
     }
-    const double dt = StepLengthForSpeed(o.speed);
+    const double dt = StepLength(o.speed);
     Totals t;
     const auto start = std::chrono::steady_clock::now();
     unsigned seed = o.seed;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "world/BallEnvironment.h"
+#include "scene/SceneBuilding.h"
 #include "world/tests/RandomScene.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(Determinism, SeededSceneAfterAMillionEventsHasThePinnedHash) {
     params.count = 21;
     params.seed = 20240601;
     ASSERT_EQ(BuildRandomScene(world, params), 21);
-    const double dt = StepLengthForSpeed(7);
+    const double dt = StepLength(7);
     while (world.counters.resolves + world.counters.wallBounces < EVENTS) {
         world.Step(dt);
     }

@@ -39,10 +39,6 @@ double UnitRandom(std::mt19937& rng) {
     return static_cast<double>(rng()) / 4294967296.0;
 }
 
-double StepLengthForSpeed(int speed) {
-    return speed * 0.05 * 1.2 + 0.3;
-}
-
 int BuildRandomScene(ABallEnvironment& world, const ARandomSceneParams& p) {
     std::mt19937 rng(p.seed);
     world.boxMin = AVector(0.0, 0.0, 0.0);

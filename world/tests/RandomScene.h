@@ -25,9 +25,6 @@ double UnitRandom(std::mt19937& rng);
 // first wall times. Returns the number of balls placed.
 int BuildRandomScene(ABallEnvironment& world, const ARandomSceneParams& params);
 
-// The step length per update tick for a speed setting 1 .. 20.
-double StepLengthForSpeed(int speed);
-
 // Total kinetic energy, summed in long double so that the sum adds no error of its own.
 long double KineticEnergy(const ABallEnvironment& world);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/BallEnvironment.h"
+#include "scene/SceneBuilding.h"
 #include "world/tests/RandomScene.h"
 #include "world/tests/TestBall.h"
 
@@ -146,7 +147,7 @@ TEST(Reliability, RandomScenesKeepEveryBallInsideEnergyAndMotion) {
                                      std::to_string(placed) + " balls, seed " +
                                      std::to_string(seed);
             Watch watch(world, name);
-            const double dt = StepLengthForSpeed(1 + static_cast<int>(seed % 20));
+            const double dt = StepLength(1 + static_cast<int>(seed % 20));
             for (int s = 0; s < c.steps; ++s) {
                 world.Step(dt);
                 if (!watch.Check()) {

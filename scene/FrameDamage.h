@@ -1,0 +1,54 @@
+// What one frame changes. A frame is black with every ball's sprite laid on it by exclusive-or at
+// the sprite's square; the buffer's edges clip the squares. Between two frames only the squares
+// that a sprite left or entered change, so redrawing just those areas (black, then every sprite
+// that reaches into an area, clipped to it) gives exactly the pixels of a full redraw.
+//
+// AFrameDamage remembers where each sprite was drawn last, by its handle (the world reorders its
+// balls, so a ball's place in the list says nothing), and gives the areas of the next frame.
+// Portable: both front ends draw through it; the front end does the pixel work.
+#pragma once
+
+#include <vector>
+
+#include "host/ScreenRect.h"
+#include "world/Ball.h"
+
+// Where a ball's sprite goes: the square of its side at its top-left corner, in buffer pixels,
+// not clipped to the buffer.
+struct ASpritePlacement {
+    ASpriteHandle sprite = nullptr; // never null: a ball without a sprite shows nothing
+    AScreenRect square;
+};
+
+// The sprite's square: the centre minus half the diameter, truncated toward zero, and the
+// diameter truncated as its side.
+AScreenRect SpriteSquareOf(const ABall& ball);
+
+class AFrameDamage {
+public:
+    // The next frame is drawn whole: the first, a window painted over, the display back on.
+    void RedrawAll() { redrawAll = true; }
+
+    // Takes the sprites of `balls` as the next frame of a width x height buffer and works out what
+    // it changes against the frame before. From then on the sprites count as drawn there.
+    void Next(const std::vector<ABall>& balls, int width, int height);
+
+    // The next frame's sprites, in the order of the balls.
+    const std::vector<ASpritePlacement>& Placements() const { return placements; }
+    // The areas to redraw: inside the buffer, not empty, possibly overlapping. Empty when
+    // nothing changed.
+    const std::vector<AScreenRect>& Areas() const { return areas; }
+    // The areas are the whole buffer (first frame, RedrawAll, another buffer size).
+    bool Whole() const { return whole; }
+
+private:
+    void AddChange(const AScreenRect& before, const AScreenRect& after);
+    void AddArea(AScreenRect area);
+
+    std::vector<ASpritePlacement> placements;
+    std::vector<ASpritePlacement> drawn; // the last frame's, sorted by handle
+    std::vector<AScreenRect> areas;
+    AScreenRect buffer;
+    bool redrawAll = true;
+    bool whole = false;
+};

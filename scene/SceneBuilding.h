@@ -1,0 +1,31 @@
+// Building one scene of balls: the world's box, every ball sized, given its sprite and placed on
+// the spiral, the opening shot, the first wall times; and the world time of one Update. The order
+// of the random draws is the scene's look, so every front end builds through here. Portable: the
+// front end makes the sprites through a callable (GDI bitmaps on Windows, pixel squares on X11).
+#pragma once
+
+#include <functional>
+
+#include "world/BallEnvironment.h"
+
+// Makes the sprite of a ball of size class 1 (orange) to 4 (red) and the given diameter, pixels.
+// Null when it cannot be made: the ball is kept and shows nothing.
+using ASpriteFactory = std::function<ASpriteHandle(int sizeClass, double diameter)>;
+// Frees a sprite that the factory made for a ball that found no room.
+using ASpriteRelease = std::function<void(ASpriteHandle sprite)>;
+
+// The world box of a width x height scene: (0, 0, 0) to (width, height, 0).
+void SetSceneBox(ABallEnvironment& world, int width, int height);
+
+// The seed of a scene: the time in whole seconds plus an offset (0 for the main scene), so that
+// scenes built in the same second on several monitors differ.
+unsigned SceneSeedFromTime(unsigned offset);
+
+// Seeds the standard generator (srand) with `seed`, sizes ballCount balls in order, makes each
+// one's sprite and places it (a ball that finds no room is left out and its sprite released),
+// seeds again with `seed` for the opening shot and computes every wall time. The box must be set.
+void BuildBallScene(ABallEnvironment& world, int width, int height, int ballCount, unsigned seed,
+                    const ASpriteFactory& makeSprite, const ASpriteRelease& releaseSprite);
+
+// World time units per Update at a speed setting of 1 (slowest) to 20.
+double StepLength(int speed);

@@ -1,0 +1,125 @@
+// Building a scene through the front end's sprite factory: the order of the draws, which sprite
+// each ball carries, which sprites go back, the opening shot, and the world time of an Update.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "scene/SceneBuilding.h"
+#include "scene/SceneLayout.h"
+
+namespace {
+
+TEST(StepLength, PerSpeed) {
+    const std::pair<int, double> table[] = {{1, 0.36}, {5, 0.6}, {7, 0.72}, {10, 0.9}, {20, 1.5}};
+    for (auto [speed, dt] : table) {
+        EXPECT_NEAR(StepLength(speed), dt, 1e-15) << speed;
+        EXPECT_EQ(StepLength(speed), speed * 0.05 * 1.2 + 0.3) << speed;
+    }
+}
+
+// A sprite factory that hands out numbered handles and notes what it was asked for.
+struct ASpriteLedger {
+    struct Made {
+        int sizeClass;
+        double diameter;
+    };
+    std::vector<Made> made;
+    std::vector<ASpriteHandle> released;
+    bool refuse = false; // every sprite fails, as when no bitmap can be made
+
+    static ASpriteHandle HandleOf(std::size_t index) {
+        return reinterpret_cast<ASpriteHandle>(static_cast<std::uintptr_t>(index + 1) * 16);
+    }
+    ASpriteFactory Factory() {
+        return [this](int sizeClass, double diameter) -> ASpriteHandle {
+            made.push_back({sizeClass, diameter});
+            return refuse ? nullptr : HandleOf(made.size() - 1);
+        };
+    }
+    ASpriteRelease Release() {
+        return [this](ASpriteHandle sprite) { released.push_back(sprite); };
+    }
+};
+
+int Rand() {
+    return std::rand();
+}
+
+struct ABuildCase {
+    const char* what;
+    int width;
+    int height;
+    int count;
+};
+
+TEST(BuildBallScene, FollowsTheLayoutAndTheShotOfTheSameSeed) {
+    const ABuildCase cases[] = {
+        {"full HD, 50 balls", 1920, 1080, 50},
+        {"test window, 21 balls", 640, 480, 21},
+        {"one ball", 640, 480, 1},
+        {"preview, too small for all", 152, 112, 50},
+        {"portrait", 1080, 1920, 50},
+    };
+    for (const ABuildCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr unsigned SEED = 12345;
+        ABallEnvironment world;
+        SetSceneBox(world, c.width, c.height);
+        ASpriteLedger ledger;
+        BuildBallScene(world, c.width, c.height, c.count, SEED, ledger.Factory(), ledger.Release());
+
+        // The same draws without sprites give the same balls in the same places.
+        std::srand(SEED);
+        std::vector<ABall> expected = LayOutBalls(c.width, c.height, c.count, Rand);
+        std::srand(SEED);
+        GiveOpeningShot(expected, c.height, Rand);
+        ASSERT_EQ(world.balls.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(world.balls[i].position.x, expected[i].position.x) << "ball " << i;
+            EXPECT_EQ(world.balls[i].position.y, expected[i].position.y) << "ball " << i;
+            EXPECT_EQ(world.balls[i].velocity.x, expected[i].velocity.x) << "ball " << i;
+            EXPECT_EQ(world.balls[i].velocity.y, expected[i].velocity.y) << "ball " << i;
+            EXPECT_EQ(world.balls[i].diameter, expected[i].diameter) << "ball " << i;
+        }
+        if (!world.balls.empty()) { // only the shot ball moves, so only it has a wall ahead
+            EXPECT_LT(world.balls.front().nextWallTime, NO_COLLISION) << "wall times computed";
+        }
+
+        // One sprite asked for each ball in order, of its class and diameter; a ball keeps its
+        // own, and the sprites of the balls left out go back.
+        ASSERT_EQ(ledger.made.size(), static_cast<std::size_t>(c.count));
+        std::set<ASpriteHandle> kept;
+        for (const ABall& ball : world.balls) {
+            kept.insert(ball.sprite);
+        }
+        EXPECT_EQ(kept.size(), world.balls.size()) << "every ball its own sprite";
+        for (std::size_t i = 0; i < ledger.made.size(); ++i) {
+            EXPECT_EQ(ledger.made[i].sizeClass, SizeClassOf(static_cast<int>(i), c.count).number);
+            const ASpriteHandle handle = ASpriteLedger::HandleOf(i);
+            const bool released = std::find(ledger.released.begin(), ledger.released.end(),
+                                            handle) != ledger.released.end();
+            EXPECT_NE(kept.count(handle) == 1, released) << "sprite " << i;
+        }
+        EXPECT_EQ(ledger.released.size() + world.balls.size(), ledger.made.size());
+    }
+}
+
+TEST(BuildBallScene, BallsWithoutASpriteAreKeptAndNothingIsReleased) {
+    ABallEnvironment world;
+    SetSceneBox(world, 1080, 1920);
+    ASpriteLedger ledger;
+    ledger.refuse = true;
+    BuildBallScene(world, 1080, 1920, 50, 7, ledger.Factory(), ledger.Release());
+    EXPECT_FALSE(world.balls.empty());
+    EXPECT_LT(world.balls.size(), 50u) << "a portrait screen has no room for the largest reds";
+    EXPECT_TRUE(ledger.released.empty()) << "a null sprite is never released";
+    for (const ABall& ball : world.balls) {
+        EXPECT_EQ(ball.sprite, nullptr);
+    }
+}
+
+} // namespace
