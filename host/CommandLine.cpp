@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Decimal value of the first run of digits at or after p; 0 when none comes before the end.
 std::uint32_t ReadNumber(const char* p) {

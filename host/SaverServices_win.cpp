@@ -33,15 +33,6 @@ template <typename Func> Func ExportOf(HMODULE library, const char* name) {
     return reinterpret_cast<Func>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
-std::optional<DEVMODEA> CurrentDisplayMode() {
-    DEVMODEA current{};
-    current.dmSize = sizeof current;
-    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) {
-        return std::nullopt;
-    }
-    return current;
-}
-
 BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM found) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -53,17 +44,34 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM found) {
     return TRUE;
 }
 
-// Every monitor the platform reports, in its order.
-std::vector<AMonitor> PlatformMonitors() {
-    std::vector<AMonitor> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
-
 } // namespace
 
+ADisplayFacts PlatformDisplayFacts() {
+    ADisplayFacts facts;
+    facts.monitors = [] {
+        std::vector<AMonitor> monitors;
+        EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+        return monitors;
+    };
+    facts.readMode = [](DWORD index, DEVMODEA& mode) {
+        mode = DEVMODEA{};
+        mode.dmSize = sizeof mode;
+        return EnumDisplaySettingsA(nullptr, index, &mode) != FALSE;
+    };
+    facts.changeMode = [](DEVMODEA& mode) { return ChangeDisplaySettingsA(&mode, 0); };
+    return facts;
+}
+
+std::optional<DEVMODEA> AScrSaver::CurrentDisplayMode() const {
+    DEVMODEA current{};
+    if (!display.readMode(ENUM_CURRENT_SETTINGS, current)) {
+        return std::nullopt;
+    }
+    return current;
+}
+
 void AScrSaver::TakeMonitorLayout() {
-    monitorLayout = PlanMonitorLayout(PlatformMonitors());
+    monitorLayout = PlanMonitorLayout(display.monitors());
     if (monitorLayout.IsEmpty()) {
         // No monitor listed: the primary screen as the system metrics give it.
         const AScreenRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN),
@@ -132,17 +140,15 @@ void AScrSaver::SwitchDisplayMode() {
     DEVMODEA candidate{};
     SwitchToFirstAcceptableMode(
         ToDriverMode(ADisplayMode{width, height, bitsPerPixel, frequency}),
-        [&candidate](std::uint32_t index) -> std::optional<ADriverMode> {
-            candidate = DEVMODEA{};
-            candidate.dmSize = sizeof candidate;
-            if (!EnumDisplaySettingsA(nullptr, index, &candidate)) {
+        [this, &candidate](std::uint32_t index) -> std::optional<ADriverMode> {
+            if (!display.readMode(index, candidate)) {
                 return std::nullopt;
             }
             return DriverModeOf(candidate);
         },
-        [&candidate](std::uint32_t, const ADriverMode&) {
+        [this, &candidate](std::uint32_t, const ADriverMode&) {
             candidate.dmFields = DISPLAY_MODE_FIELDS;
-            return ChangeDisplaySettingsA(&candidate, 0) == DISP_CHANGE_SUCCESSFUL;
+            return display.changeMode(candidate) == DISP_CHANGE_SUCCESSFUL;
         });
 }
 
@@ -152,7 +158,7 @@ void AScrSaver::RestoreDisplayMode() {
         return;
     }
     savedMode.dmFields = DISPLAY_MODE_FIELDS;
-    ChangeDisplaySettingsA(&savedMode, 0);
+    display.changeMode(savedMode);
 }
 
 void AScrSaver::PreparePassword() {

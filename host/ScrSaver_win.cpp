@@ -24,6 +24,15 @@ constexpr int TEST_WINDOW_ORIGIN = 50;
 
 } // namespace
 
+ALoopClock PlatformLoopClock() {
+    ALoopClock clock;
+    clock.tickCount = [] { return GetTickCount(); };
+    clock.wait = [](DWORD milliseconds) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    };
+    return clock;
+}
+
 AScrSaver::AScrSaver(HINSTANCE instance, HWND parent, RunMode runMode)
     : hInstance(instance), hParent(parent), mode(runMode) {}
 
@@ -141,7 +150,7 @@ int AScrSaver::CreateSaverWindow() {
 }
 
 void AScrSaver::MessageLoop() {
-    DWORD lastUpdate = GetTickCount();
+    DWORD lastUpdate = clock.tickCount();
     DWORD lastDraw = 0; // so the first Draw comes on the first pass with an empty queue
     MSG message;
     for (;;) {
@@ -156,7 +165,7 @@ void AScrSaver::MessageLoop() {
         // Closing, or the display is off: nothing is drawn until a message changes that.
         DWORD wait = INFINITE;
         if (running && !displayOff) {
-            const DWORD now = GetTickCount();
+            const DWORD now = clock.tickCount();
             const DueCalls due = CallsDue(now, lastUpdate, lastDraw, updateInterval, drawInterval);
             if (due.update) {
                 Update();
@@ -173,7 +182,7 @@ void AScrSaver::MessageLoop() {
         }
         // Sleep until a message arrives or the next call is due, instead of polling: a saver
         // must not keep a processor core busy.
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        clock.wait(wait);
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/PlatformFacts_win.h"
 #include "host/MonitorLayout.h"
 #include "host/RunMode.h"
 #include "host/SaverTitle.h"
@@ -90,7 +92,12 @@ public:
     bool displayOff = false;
     HPOWERNOTIFY displayStateNotification = nullptr;
 
+    // The platform as this run sees it: monitors, display modes and the loop's clock.
+    ADisplayFacts display = PlatformDisplayFacts();
+    ALoopClock clock = PlatformLoopClock();
+
 private:
+    std::optional<DEVMODEA> CurrentDisplayMode() const;
     void WatchDisplayState();
     void StopWatchingDisplayState();
     void NoteDisplayState(const POWERBROADCAST_SETTING* setting);

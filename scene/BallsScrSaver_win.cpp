@@ -96,7 +96,7 @@ void ABallsScrSaver::BuildSceneOf(ABallEnvironment& world, int sceneWidth, int s
                                   unsigned seedOffset) {
     ASpriteMaker maker(hDC); // its two memory contexts live for the set-up only
     BuildBallScene(
-        world, sceneWidth, sceneHeight, ballCount, SceneSeedFromTime(seedOffset),
+        world, sceneWidth, sceneHeight, ballCount, sceneSeed(seedOffset),
         [this, &maker](int sizeClass, double diameter) -> ASpriteHandle {
             return maker.MakeSprite(PictureOfClass(sizeClass), diameter);
         },

@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "host/ScrSaver_win.h"
 #include "resources/ResourceIds.h" // the ball pictures' numbers
+#include "scene/SceneBuilding.h"
 #include "settings/SettingsReaders.h"
 #include "world/BallEnvironment.h"
 
@@ -38,8 +40,8 @@ public:
     void CreateBitmaps();
     // Sizes, pictures and places every ball, gives the opening shot and the first wall times.
     void BuildScene();
-    // The same for a world of the given size; the generator is seeded with the time plus
-    // seedOffset (0 for the primary's scene), so that monitors of one size differ.
+    // The same for a world of the given size, seeded with sceneSeed(seedOffset) (0 for the
+    // primary's scene), so that monitors of one size differ.
     void BuildSceneOf(ABallEnvironment& world, int sceneWidth, int sceneHeight,
                       unsigned seedOffset);
     // Full screen over several monitors: a scene for every monitor but the primary.
@@ -52,6 +54,9 @@ public:
     HBITMAP greenPicture = nullptr;
     HBITMAP redPicture = nullptr;
     std::unique_ptr<ABallEnvironment> environment;
+
+    // The seed of a scene from its offset (0 for the primary's); the time plus the offset.
+    std::function<unsigned(unsigned offset)> sceneSeed = SceneSeedFromTime;
 
     // Where the primary's scene (environment, backBuffer, width x height) lies in the window, and
     // the other monitors' scenes.

@@ -44,9 +44,9 @@ const Case kCases[] = {
     {"\"unterminated /p 5", rmConfigure, 0},
     {"/c:-5", rmConfigure, 5},
     {"/p 4294967295", rmPreview, 4294967295u},
-    {"/p 4294967296", rmPreview, 0},     // wraps modulo 2^32
+    {"/p 4294967296", rmPreview, 0}, // wraps modulo 2^32
     {"/p 4294967297", rmPreview, 1},
-    {"/s /p 12", rmFullScreen, 0},       // only the first switch counts
+    {"/s /p 12", rmFullScreen, 0}, // only the first switch counts
     {"/p 12 /c 34", rmPreview, 12},
     {"x /a", rmChangePassword, 0},
 };

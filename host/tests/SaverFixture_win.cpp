@@ -9,33 +9,33 @@ RecordingSaver::RecordingSaver(HINSTANCE instance, HWND parent, RunMode runMode)
 
 int RecordingSaver::Initialize() {
     calls += 'I';
-    ticks.push_back(GetTickCount());
+    ticks.push_back(clock.tickCount());
     return 0;
 }
 
 int RecordingSaver::Update() {
     calls += 'U';
-    ticks.push_back(GetTickCount());
+    ticks.push_back(clock.tickCount());
     callsWhileClosed += running ? 0 : 1;
     if (firstUpdate == 0) {
-        firstUpdate = GetTickCount();
+        firstUpdate = ticks.back();
     }
     return 0;
 }
 
 int RecordingSaver::Draw() {
     calls += 'D';
-    ticks.push_back(GetTickCount());
+    ticks.push_back(clock.tickCount());
     callsWhileClosed += running ? 0 : 1;
     if (firstDraw == 0) {
-        firstDraw = GetTickCount();
+        firstDraw = ticks.back();
     }
     return 0;
 }
 
 int RecordingSaver::Cleanup() {
     calls += 'C';
-    ticks.push_back(GetTickCount());
+    ticks.push_back(clock.tickCount());
     if (duringCleanup) {
         duringCleanup();
     }
@@ -138,6 +138,47 @@ DEVMODEA CurrentMode() {
     mode.dmSize = sizeof mode;
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
     return mode;
+}
+
+DEVMODEA ModeRecord(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD frequency) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmBitsPerPel = bitsPerPixel;
+    mode.dmDisplayFrequency = frequency;
+    mode.dmFields = DISPLAY_MODE_FIELDS;
+    return mode;
+}
+
+AFakeDisplay::AFakeDisplay(std::vector<DEVMODEA> modes_)
+    : modes(std::move(modes_)), monitorList(PlatformDisplayFacts().monitors()) {}
+
+ADisplayFacts AFakeDisplay::Facts() {
+    ADisplayFacts facts;
+    facts.monitors = [this] { return monitorList; };
+    facts.readMode = [this](DWORD index, DEVMODEA& mode) {
+        const size_t at = index == ENUM_CURRENT_SETTINGS ? current : index;
+        if (at >= modes.size()) {
+            return false;
+        }
+        mode = modes[at];
+        return true;
+    };
+    facts.changeMode = [this](DEVMODEA& mode) -> LONG {
+        changes.push_back(mode);
+        for (size_t i = 0; i < modes.size(); ++i) {
+            const DEVMODEA& m = modes[i];
+            if (m.dmPelsWidth == mode.dmPelsWidth && m.dmPelsHeight == mode.dmPelsHeight &&
+                m.dmBitsPerPel == mode.dmBitsPerPel &&
+                m.dmDisplayFrequency == mode.dmDisplayFrequency) {
+                current = i;
+                return DISP_CHANGE_SUCCESSFUL;
+            }
+        }
+        return DISP_CHANGE_BADMODE;
+    };
+    return facts;
 }
 
 void SaverTest::SetUp() {

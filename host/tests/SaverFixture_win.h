@@ -30,7 +30,7 @@ public:
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     std::string calls;
-    std::vector<DWORD> ticks; // the tick count of each entry of calls
+    std::vector<DWORD> ticks; // the saver's tick count at each entry of calls
     int callsWhileClosed = 0; // Update or Draw after Close began
     DWORD firstUpdate = 0;    // tick stamps, 0 until called
     DWORD firstDraw = 0;
@@ -67,6 +67,23 @@ void DrainMessages();
 
 bool ScreenSaverRunningState();
 DEVMODEA CurrentMode();
+
+// A mode record as the driver lists it: width x height, colour depth, refresh rate.
+DEVMODEA ModeRecord(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD frequency);
+
+// A display of the test's own, for a saver's `display`: the modes it lists, which one is current,
+// the mode changes it was asked for, and monitors that the test may change at any time (the
+// platform's until then). Outlives the saver that uses it.
+class AFakeDisplay {
+public:
+    explicit AFakeDisplay(std::vector<DEVMODEA> modes);
+    ADisplayFacts Facts();
+
+    std::vector<DEVMODEA> modes;
+    size_t current = 0;                // index into modes
+    std::vector<DEVMODEA> changes;     // every mode handed to changeMode, in order
+    std::vector<AMonitor> monitorList; // what monitors() reports
+};
 
 class SaverTest : public ::testing::Test {
 protected:

@@ -284,43 +284,84 @@ TEST_F(SaverServicesTest, InputWhileClosingDoesNotAskForThePasswordAgain) {
     EXPECT_EQ(s.calls, "IC");
 }
 
-// Close puts back only a mode that was read when the run started: a record that could not be
-// read is never handed to the display.
-TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
-    // Another mode that the display offers, so that a restore shows.
-    DEVMODEA other{};
-    other.dmSize = sizeof other;
-    bool found = false;
-    for (DWORD i = 0; !found && EnumDisplaySettingsA(nullptr, i, &other); ++i) {
-        found = other.dmPelsWidth != modeBefore.dmPelsWidth ||
-                other.dmPelsHeight != modeBefore.dmPelsHeight ||
-                other.dmBitsPerPel != modeBefore.dmBitsPerPel;
+std::string ModeText(const DEVMODEA& m) {
+    return std::to_string(m.dmPelsWidth) + "x" + std::to_string(m.dmPelsHeight) + "x" +
+           std::to_string(m.dmBitsPerPel) + "@" + std::to_string(m.dmDisplayFrequency);
+}
+
+std::vector<std::string> ModeTexts(const std::vector<DEVMODEA>& modes) {
+    std::vector<std::string> texts;
+    for (const DEVMODEA& m : modes) {
+        texts.push_back(ModeText(m));
     }
-    ASSERT_TRUE(found) << "the display offers one mode only";
+    return texts;
+}
+
+// Close puts back only a mode that was read when the run started: a record that could not be
+// read is never handed to the display. The display is the test's own, with two modes, so that a
+// restore shows whatever modes the machine's display offers.
+TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
     const struct {
         const char* what;
         bool savedModeValid;
-        const DEVMODEA& after;
+        std::vector<std::string> changesAtClose;
     } cases[] = {
-        {"read: put back", true, other},
-        {"not read: left alone", false, modeBefore},
+        {"read: put back", true, {"1280x1024x16@60"}},
+        {"not read: left alone", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        AFakeDisplay fake({ModeRecord(1920, 1080, 32, 60), ModeRecord(1280, 1024, 16, 60)});
         RecordingSaver& s = Make(rmFullScreen);
+        s.display = fake.Facts();
         ASSERT_EQ(s.Run(), 0);
-        s.savedMode = other;
+        s.savedMode = fake.modes[1];
         s.savedModeValid = c.savedModeValid;
+        fake.changes.clear();
         s.Close();
-        const DEVMODEA now = CurrentMode();
-        EXPECT_EQ(now.dmPelsWidth, c.after.dmPelsWidth);
-        EXPECT_EQ(now.dmPelsHeight, c.after.dmPelsHeight);
-        EXPECT_EQ(now.dmBitsPerPel, c.after.dmBitsPerPel);
+        EXPECT_EQ(ModeTexts(fake.changes), c.changesAtClose);
+        for (const DEVMODEA& change : fake.changes) {
+            EXPECT_EQ(change.dmFields, DISPLAY_MODE_FIELDS);
+        }
         EXPECT_FALSE(ScreenSaverRunningState()); // the rest of Close went on
         EXPECT_EQ(s.calls, "IC");
-        DEVMODEA back = modeBefore;
-        back.dmFields = DISPLAY_MODE_FIELDS;
-        ChangeDisplaySettingsA(&back, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A run switches to the first listed mode at least as large as the record and Close puts the
+// mode of the start back; with no record the run sets the current mode again.
+TEST_F(SaverServicesTest, RunSwitchesToTheRecordsModeAndCloseRestores) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, DWORD>> record;
+        std::vector<std::string> changes; // at Run, then at Close
+    } cases[] = {
+        {"no record", {}, {"1920x1080x32@60", "1920x1080x32@60"}},
+        {"1280 x 1024, 16 bits",
+         {{"Width", 1280}, {"Height", 1024}, {"Freq", 60}, {"CDepth", 16}},
+         {"1280x1024x16@60", "1920x1080x32@60"}},
+        {"more than any mode: no switch, still a restore",
+         {{"Width", 4000}, {"Height", 3000}, {"Freq", 60}, {"CDepth", 32}},
+         {"1920x1080x32@60"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.record.empty()) {
+            ASSERT_TRUE(WriteSettingsDwords(c.record));
+        }
+        // The first mode at least as large is taken, in the driver's order.
+        AFakeDisplay fake({ModeRecord(1280, 1024, 8, 60), ModeRecord(1280, 1024, 16, 60),
+                           ModeRecord(1920, 1080, 32, 60)});
+        fake.current = 2;
+        RecordingSaver& s = Make(rmFullScreen);
+        s.display = fake.Facts();
+        ASSERT_EQ(s.Run(), 0);
+        EXPECT_TRUE(s.savedModeValid);
+        s.Close();
+        EXPECT_EQ(ModeTexts(fake.changes), c.changes);
+        EXPECT_EQ(fake.current, 2u) << "back in the mode of the start";
         TearDown();
         SetUp();
     }

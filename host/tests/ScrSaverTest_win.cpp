@@ -1,7 +1,9 @@
 #include "host/tests/SaverFixture_win.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "host/RunSaver_win.h"
@@ -166,7 +168,8 @@ DWORD Median(std::vector<DWORD> values) {
     return values[values.size() / 2];
 }
 
-// The loop sleeps between calls instead of polling; the calls keep their timing rule.
+// The loop sleeps between calls instead of polling; on the real clock no call comes before its
+// interval is over and Update and Draw keep their order.
 TEST_F(ScrSaverTest, SleepingLoopKeepsTheThirteenMillisecondRule) {
     RecordingSaver& s = Make(rmTestWindow);
     ASSERT_EQ(s.Run(), 0);
@@ -177,9 +180,10 @@ TEST_F(ScrSaverTest, SleepingLoopKeepsTheThirteenMillisecondRule) {
     ASSERT_EQ(s.calls.back(), 'C');
     for (char call : {'U', 'D'}) {
         const std::vector<DWORD> gaps = Gaps(TicksOf(s, call));
-        ASSERT_GE(gaps.size(), 100u) << call; // about 150 in two seconds
+        // About 150 in two seconds; far fewer only if the loop stalls (a busy machine delays
+        // some calls, so the exact rate is checked on the simulated clock below).
+        ASSERT_GE(gaps.size(), 75u) << call;
         EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 13u) << call;
-        EXPECT_LE(Median(gaps), 14u) << call;
     }
     // When both are due on one pass, Update comes first: a Draw is never followed by an Update
     // of the same tick.
@@ -187,6 +191,91 @@ TEST_F(ScrSaverTest, SleepingLoopKeepsTheThirteenMillisecondRule) {
         if (s.calls[i] == 'D' && s.calls[i + 1] == 'U') {
             EXPECT_NE(s.ticks[i], s.ticks[i + 1]) << "call " << i;
         }
+    }
+}
+
+// A clock of the test's own for the real loop: time moves only while the loop sleeps, by exactly
+// what it asked for, so the frame rule is checked to the millisecond however busy the machine is.
+// `tick` turns the time into the tick count the loop reads.
+class ASimulatedClock {
+public:
+    // Starts at a tick count that both tick models below show as it is.
+    static constexpr double START = 1000000.0;
+
+    ASimulatedClock(std::function<DWORD(double)> tick, double runFor)
+        : tick(std::move(tick)), end(START + runFor) {}
+
+    ALoopClock Clock() {
+        ALoopClock clock;
+        clock.tickCount = [this] { return tick(now); };
+        clock.wait = [this](DWORD milliseconds) {
+            ++waits;
+            if (milliseconds == INFINITE || now >= end) {
+                PostQuitMessage(0); // the run is over (or would wait for ever)
+                return;
+            }
+            zeroWaits += milliseconds == 0 ? 1 : 0;
+            now += milliseconds;
+        };
+        return clock;
+    }
+
+    std::function<DWORD(double)> tick;
+    double end;
+    double now = START; // milliseconds
+    int waits = 0;
+    int zeroWaits = 0;
+};
+
+// Wine's tick moves every millisecond; Windows' GetTickCount moves 64 times a second, in steps of
+// 15 and 16 ms.
+DWORD MillisecondTick(double now) {
+    return static_cast<DWORD>(now);
+}
+DWORD WindowsTick(double now) {
+    return static_cast<DWORD>(std::floor(std::floor(now / 15.625) * 15.625));
+}
+
+TEST_F(ScrSaverTest, FrameRuleOnAMillisecondTickAndOnWindowsTick) {
+    const struct {
+        const char* what;
+        DWORD (*tick)(double);
+        std::vector<DWORD> allowedGaps; // between two Updates, and between two Draws
+        DWORD firstUpdate;              // after the loop's start
+    } cases[] = {
+        {"1 ms tick", MillisecondTick, {13}, 13},
+        // A step of 15 or 16 ms is the first tick at or past 13 ms: one call per step, none
+        // skipped, none doubled.
+        {"Windows' 15.6 ms tick", WindowsTick, {15, 16}, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(rmTestWindow);
+        ASSERT_EQ(s.Run(), 0);
+        ASimulatedClock simulated(c.tick, 2000.0);
+        s.clock = simulated.Clock();
+        const DWORD start = c.tick(ASimulatedClock::START);
+        s.MessageLoop();
+        s.clock = PlatformLoopClock(); // the simulated one ends with this case
+        ASSERT_EQ(s.calls.substr(0, 2), "ID");
+        EXPECT_EQ(s.firstDraw, start) << "the first Draw comes at once";
+        EXPECT_EQ(s.firstUpdate - start, c.firstUpdate);
+        for (char call : {'U', 'D'}) {
+            const std::vector<DWORD> gaps = Gaps(TicksOf(s, call));
+            ASSERT_GE(gaps.size(), 120u) << call; // 2 s of simulated time
+            for (size_t i = 0; i < gaps.size(); ++i) {
+                const bool allowed = std::find(c.allowedGaps.begin(), c.allowedGaps.end(),
+                                               gaps[i]) != c.allowedGaps.end();
+                ASSERT_TRUE(allowed) << call << " gap " << i << " is " << gaps[i] << " ms";
+            }
+        }
+        // Update and Draw come due together, Update first, then the loop sleeps.
+        EXPECT_EQ(s.calls.substr(1, 7), "DUDUDUD");
+        EXPECT_EQ(simulated.zeroWaits, 0) << "asked to wait 0 ms: a busy loop";
+        const auto updates = std::count(s.calls.begin(), s.calls.end(), 'U');
+        EXPECT_LE(simulated.waits, 2 * updates + 2) << "more sleeps than the tick asks for";
     }
 }
 
@@ -226,9 +315,17 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
     RecordingSaver& s = Make(rmTestWindow);
     ASSERT_EQ(s.Run(), 0);
     EXPECT_NE(s.displayStateNotification, nullptr);
-    // What the calls were at each mark of the script.
+    // The saver's clock runs a minute ahead once the display has been off, as after a long
+    // night: catching up would show as a burst of Updates.
+    DWORD ahead = 0;
+    s.clock.tickCount = [&ahead] { return GetTickCount() + ahead; };
+    // What the calls were, and the real tick, at each mark of the script.
     std::vector<std::string> marks;
-    auto mark = [&s, &marks] { marks.push_back(s.calls); };
+    std::vector<DWORD> markTicks;
+    auto mark = [&s, &marks, &markTicks] {
+        marks.push_back(s.calls);
+        markTicks.push_back(GetTickCount());
+    };
     auto wait = [](Script& script, int steps) {
         script.steps.insert(script.steps.end(), steps, [] {});
     };
@@ -243,10 +340,14 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
     wait(script, 5);
     script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, OFF); });
     wait(script, 10);
-    script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, ON); });
+    script.steps.push_back([&] {
+        ahead += 60000;
+        mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, ON);
+    });
     wait(script, 5);
     script.steps.push_back([&] { mark(), s.RequestClose(); });
     RunLoop(s, script);
+    s.clock = PlatformLoopClock(); // `ahead` ends with this test
     EXPECT_FALSE(script.timedOut);
     ASSERT_EQ(marks.size(), 6u);
     auto callsBetween = [&marks](size_t from, size_t to) {
@@ -256,11 +357,13 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
     EXPECT_NE(callsBetween(1, 2).find("UD"), std::string::npos) << "dimmed: still drawn";
     EXPECT_NE(callsBetween(2, 3).find("UD"), std::string::npos) << "another power setting";
     EXPECT_EQ(callsBetween(3, 4), "") << "display off again";
-    // Back on: the scene goes on where it stopped, one Update at a time, no catching up.
+    // Back on: the scene goes on where it stopped, one Update at a time, no catching up: no more
+    // Updates than 13 ms intervals really passed.
     const std::string resumed = callsBetween(4, 5);
     EXPECT_NE(resumed.find("UD"), std::string::npos) << "display on";
-    EXPECT_LE(std::count(resumed.begin(), resumed.end(), 'U'), 8)
-        << "75 ms after the display came on";
+    const DWORD elapsed = markTicks[5] - markTicks[4];
+    EXPECT_LE(static_cast<DWORD>(std::count(resumed.begin(), resumed.end(), 'U')), elapsed / 13 + 1)
+        << elapsed << " ms after the display came on";
     EXPECT_EQ(s.displayStateNotification, nullptr); // unregistered by Close
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,7 +264,8 @@ TEST_F(FullScreenScenes, StoredModeOtherThanTheScreenDrawsAtTheRealSize) {
 }
 
 // With no record, or a record equal to the primary's mode, the primary's scene is the scene of a
-// single display: built at the record's size, seeded with the time alone.
+// single display: built at the record's size, seeded with the time alone (offset 0). The seed is
+// fixed, so the comparison does not depend on the second the scene is built in.
 TEST_F(FullScreenScenes, PrimarySceneIsTheSingleDisplaySceneWhenTheModeIsTheRecord) {
     for (bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "record equal to the mode" : "no record");
@@ -275,37 +275,37 @@ TEST_F(FullScreenScenes, PrimarySceneIsTheSingleDisplaySceneWhenTheModeIsTheReco
             SetSetting("Freq", modeBefore.dmDisplayFrequency);
             SetSetting("CDepth", modeBefore.dmBitsPerPel);
         }
-        // The scene depends on the second it is built in: build it again in the same second.
-        bool compared = false;
-        for (int attempt = 0; attempt < 3 && !compared; ++attempt) {
-            const std::time_t second = std::time(nullptr);
-            ABallsScrSaver& s = Start();
-            ABallEnvironment alone;
-            alone.boxMax = AVector(modeBefore.dmPelsWidth, modeBefore.dmPelsHeight, 0.0);
-            s.BuildSceneOf(alone, static_cast<int>(modeBefore.dmPelsWidth),
-                           static_cast<int>(modeBefore.dmPelsHeight), 0);
-            if (std::time(nullptr) == second) {
-                compared = true;
-                EXPECT_EQ(s.width, static_cast<int>(modeBefore.dmPelsWidth));
-                EXPECT_EQ(s.height, static_cast<int>(modeBefore.dmPelsHeight));
-                EXPECT_EQ(s.primaryArea.width, s.width);
-                EXPECT_EQ(s.primaryArea.height, s.height);
-                const auto& balls = s.environment->balls;
-                ASSERT_EQ(balls.size(), alone.balls.size());
-                for (size_t i = 0; i < balls.size(); ++i) {
-                    EXPECT_EQ(balls[i].position.x, alone.balls[i].position.x) << i;
-                    EXPECT_EQ(balls[i].position.y, alone.balls[i].position.y) << i;
-                    EXPECT_EQ(balls[i].radius, alone.balls[i].radius) << i;
-                    EXPECT_EQ(balls[i].velocity.x, alone.balls[i].velocity.x) << i;
-                    EXPECT_EQ(balls[i].velocity.y, alone.balls[i].velocity.y) << i;
-                }
-            }
-            for (const ABall& b : alone.balls) {
-                DeleteObject(static_cast<HBITMAP>(b.sprite));
-            }
-            Stop();
+        std::vector<unsigned> offsets;
+        ABallsScrSaver& s = SceneSaverTest::Start(rmFullScreen, [&offsets](ABallsScrSaver& saver) {
+            saver.sceneSeed = [&offsets](unsigned offset) {
+                offsets.push_back(offset);
+                return 1700000000u + offset;
+            };
+        });
+        ASSERT_FALSE(offsets.empty());
+        EXPECT_EQ(offsets.front(), 0u) << "the primary's scene is seeded with the time alone";
+        ABallEnvironment alone;
+        SetSceneBox(alone, static_cast<int>(modeBefore.dmPelsWidth),
+                    static_cast<int>(modeBefore.dmPelsHeight));
+        s.BuildSceneOf(alone, static_cast<int>(modeBefore.dmPelsWidth),
+                       static_cast<int>(modeBefore.dmPelsHeight), 0);
+        EXPECT_EQ(s.width, static_cast<int>(modeBefore.dmPelsWidth));
+        EXPECT_EQ(s.height, static_cast<int>(modeBefore.dmPelsHeight));
+        EXPECT_EQ(s.primaryArea.width, s.width);
+        EXPECT_EQ(s.primaryArea.height, s.height);
+        const auto& balls = s.environment->balls;
+        EXPECT_EQ(balls.size(), alone.balls.size());
+        for (size_t i = 0; i < balls.size() && i < alone.balls.size(); ++i) {
+            EXPECT_EQ(balls[i].position.x, alone.balls[i].position.x) << i;
+            EXPECT_EQ(balls[i].position.y, alone.balls[i].position.y) << i;
+            EXPECT_EQ(balls[i].radius, alone.balls[i].radius) << i;
+            EXPECT_EQ(balls[i].velocity.x, alone.balls[i].velocity.x) << i;
+            EXPECT_EQ(balls[i].velocity.y, alone.balls[i].velocity.y) << i;
         }
-        EXPECT_TRUE(compared) << "no attempt stayed within one second";
+        for (const ABall& b : alone.balls) {
+            DeleteObject(static_cast<HBITMAP>(b.sprite));
+        }
+        Stop();
         DeleteSettingsKey();
     }
 }

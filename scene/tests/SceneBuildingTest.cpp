@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <vector>
 
@@ -18,6 +19,16 @@ TEST(StepLength, PerSpeed) {
     for (auto [speed, dt] : table) {
         EXPECT_NEAR(StepLength(speed), dt, 1e-15) << speed;
         EXPECT_EQ(StepLength(speed), speed * 0.05 * 1.2 + 0.3) << speed;
+    }
+}
+
+TEST(SceneSeedFromTime, IsTheTimeInSecondsPlusTheOffset) {
+    for (unsigned offset : {0u, 1u, 5u}) {
+        const auto before = static_cast<unsigned>(std::time(nullptr));
+        const unsigned seed = SceneSeedFromTime(offset);
+        const auto after = static_cast<unsigned>(std::time(nullptr));
+        EXPECT_GE(seed, before + offset);
+        EXPECT_LE(seed, after + offset);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "scene/BallsScrSaver_win.h"
@@ -20,9 +21,14 @@ protected:
         DeleteSettingsKey();
     }
 
-    ABallsScrSaver& Start(RunMode mode = rmTestWindow) {
+    // `before` sets the saver up between its making and its run (a fixed seed, a display).
+    ABallsScrSaver& Start(RunMode mode = rmTestWindow,
+                          const std::function<void(ABallsScrSaver&)>& before = {}) {
         saver = std::make_unique<ABallsScrSaver>(GetModuleHandleA(nullptr), nullptr, mode);
         theSaver = saver.get();
+        if (before) {
+            before(*saver);
+        }
         EXPECT_EQ(saver->Run(), 0);
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         return *saver;

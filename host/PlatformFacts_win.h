@@ -1,0 +1,36 @@
+// What a run learns from the platform and asks of it, as callables: the monitors, the display's
+// modes and mode changes, and the tick count of the frame loop. A saver asks the platform through
+// these; a test gives a display and a clock of its own (two modes where the X server offers one,
+// monitors that change during a run, a tick that moves in Windows' 15 and 16 ms steps).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "host/MonitorLayout.h"
+
+struct ADisplayFacts {
+    // Every monitor in the platform's order (EnumDisplayMonitors, GetMonitorInfoA).
+    std::function<std::vector<AMonitor>()> monitors;
+    // The primary display's mode number `index`, or its current mode for ENUM_CURRENT_SETTINGS
+    // (EnumDisplaySettingsA); false when there is no such mode.
+    std::function<bool(DWORD index, DEVMODEA& mode)> readMode;
+    // Sets the primary display's mode, for good (ChangeDisplaySettingsA with no flags).
+    std::function<LONG(DEVMODEA& mode)> changeMode;
+};
+
+// The platform's own.
+ADisplayFacts PlatformDisplayFacts();
+
+// The frame loop's clock: the tick count, and the sleep until input comes or a call is due.
+struct ALoopClock {
+    // Milliseconds since the system started, wrapping after 49.7 days (GetTickCount).
+    std::function<DWORD()> tickCount;
+    // Sleeps until the thread has input or `milliseconds` have passed; INFINITE waits for input
+    // alone (MsgWaitForMultipleObjectsEx).
+    std::function<void(DWORD milliseconds)> wait;
+};
+
+ALoopClock PlatformLoopClock();
