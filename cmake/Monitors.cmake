@@ -18,6 +18,14 @@ set(ZEPHIROL_MONITOR_LAYOUTS
     l_shape=1920x1080+0+1080,1920x1080+0+0,1920x1080+1920+1080
     mirrored=1920x1080+0+0,1920x1080+0+0,1280x1024+1920+0)
 
+# What the harness promises for a layout (tools/monitors/PromisedMonitors.h), for the programs that
+# run under it and for its own native test.
+if(ZEPHIROL_TESTS)
+    add_library(zephirol_monitors_testkit STATIC
+                ${CMAKE_CURRENT_LIST_DIR}/../tools/monitors/PromisedMonitors.cpp)
+    target_link_libraries(zephirol_monitors_testkit PUBLIC zephirol_core)
+endif()
+
 function(zephirol_add_monitors_test)
     if(NOT ZEPHIROL_TESTS OR NOT WIN32)
         return()
@@ -25,6 +33,13 @@ function(zephirol_add_monitors_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LAYOUTS;ARGS;LABELS;RESOURCE_LOCK" ${ARGN})
     if(T_SOURCES)
         zephirol_add_test_program(${T_NAME} ON "${T_SOURCES}" "${T_LIBS}")
+    endif()
+    # Every program run on a layout first waits until Wine lists the layout's monitors.
+    get_target_property(sources ${T_NAME} SOURCES)
+    set(settled ${PROJECT_SOURCE_DIR}/tools/monitors/LayoutSettled_win.cpp)
+    if(NOT settled IN_LIST sources)
+        target_sources(${T_NAME} PRIVATE ${settled})
+        target_link_libraries(${T_NAME} PRIVATE zephirol_monitors_testkit)
     endif()
     if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         return()

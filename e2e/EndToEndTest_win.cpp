@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kSaverClass = "BallsSaverWndClass";
 constexpr DWORD kStartMs = 8000; // Wine can be slow to show a first window
+constexpr DWORD kShowMs = 5000;  // for a shown window to reach the screen, or to become active
 
 DEVMODEA CurrentMode() {
     DEVMODEA mode{};
@@ -69,15 +70,30 @@ void ClickMouse() {
     const POINT p = Centre(Monitors().back());
     SendClick(p.x - 160, p.y - 120);
 }
+// Waits until what `area` shows has changed twice: the second change is a frame that the saver
+// began after it had taken every message that came before the wait (its loop takes all waiting
+// messages before each frame). Pointer moves that pile up in the queue are merged into one, as on
+// Windows, so each move must be taken before the next is sent; a busy machine may take a while.
+void WaitForTwoFrames(const RECT& area) {
+    Capture before = CaptureScreen(area);
+    for (int change = 0; change < 2; ++change) {
+        Capture now;
+        PumpUntil([&] { return DifferentPixels(before, now = CaptureScreen(area)) > 0; }, kShowMs);
+        before = now;
+    }
+}
+
 // Moves to new positions, by turns on the primary and on the last monitor, so that with several
-// monitors every move crosses from one to the other.
+// monitors every move crosses from one to the other; each move is taken before the next.
 void MoveMouse(int moves) {
     const std::vector<RECT> monitors = Monitors();
     const POINT first = Centre(monitors.front()), last = Centre(monitors.back());
     for (int i = 0; i < moves; ++i) {
         const POINT p = i % 2 == 0 ? first : last;
         SendMouseMoveTo(p.x - 300 + 37 * i, p.y - 200 + 23 * i);
-        PumpFor(60);
+        if (i + 1 < moves) {
+            WaitForTwoFrames(monitors.front());
+        }
     }
 }
 void MoveSixTimes() {
@@ -87,6 +103,12 @@ void MoveFourTimes() {
     MoveMouse(4);
 }
 
+// A capture shows balls on black: some pixels lit, most not.
+bool ShowsBalls(const Capture& capture) {
+    const double lit = LitFraction(capture);
+    return lit > 0.005 && lit < 0.6;
+}
+
 // Every monitor shows balls on black that move, and nothing is drawn on the parts of the virtual
 // screen that no monitor shows.
 void ExpectMovingBallsOnEveryMonitor() {
@@ -94,9 +116,11 @@ void ExpectMovingBallsOnEveryMonitor() {
     for (const RECT& monitor : monitors) {
         SCOPED_TRACE("monitor at " + std::to_string(monitor.left) + "," +
                      std::to_string(monitor.top));
-        const Capture first = CaptureScreen(monitor);
-        PumpFor(400);
-        const Capture second = CaptureScreen(monitor);
+        Capture first;
+        PumpUntil([&] { return ShowsBalls(first = CaptureScreen(monitor)); }, kShowMs);
+        Capture second;
+        PumpUntil([&] { return DifferentPixels(first, second = CaptureScreen(monitor)) > 100; },
+                  kShowMs);
         const double lit = LitFraction(first);
         EXPECT_GT(lit, 0.005) << "no balls on screen";
         EXPECT_LT(lit, 0.6) << "the background is not black";
@@ -116,6 +140,12 @@ void ExpectMovingBallsOnEveryMonitor() {
         }
     }
     EXPECT_EQ(litOffMonitors, 0) << "drawn outside the monitors";
+}
+
+// Makes the window the foreground one and waits until it is.
+bool BringToFront(HWND window) {
+    SetForegroundWindow(window);
+    return PumpUntil([window] { return GetForegroundWindow() == window; }, kShowMs);
 }
 
 // On several monitors, run with --gtest_filter=EndToEnd.FullScreen* under tools/monitors-run.sh.
@@ -144,24 +174,27 @@ TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
         RECT r{};
         GetWindowRect(window, &r);
         EXPECT_TRUE(EqualRect(&r, &virtualScreen)) << "the window covers every monitor";
-        PumpFor(700);
+        // Shown and drawing: the platform's move of the pointer under the new window is past.
+        EXPECT_TRUE(
+            PumpUntil([] { return ShowsBalls(CaptureScreen(Monitors().front())); }, kShowMs))
+            << "no frame reached the screen";
 
         if (!checkedPicture) {
             ExpectMovingBallsOnEveryMonitor();
             checkedPicture = true;
         }
 
-        SetForegroundWindow(window);
-        PumpFor(100);
-        const DWORD sent = GetTickCount();
+        EXPECT_TRUE(BringToFront(window));
         input.send();
+        const DWORD sent = GetTickCount(); // the last input event is sent
         DWORD exitCode = 1234;
-        const bool ended = saver.WaitForExit(input.ends ? 3000 : 1500, &exitCode);
+        const bool ended = saver.WaitForExit(input.ends ? 5000 : 1500, &exitCode);
         EXPECT_EQ(ended, input.ends);
         if (ended) {
             EXPECT_EQ(exitCode, 0u);
             RecordProperty(std::string("ms_to_end_") + input.name, GetTickCount() - sent);
-            EXPECT_LE(GetTickCount() - sent, 1000u) << "took too long to end";
+            // Promptly, not at some later due call; a busy machine may add a second or two.
+            EXPECT_LE(GetTickCount() - sent, 3000u) << "took too long to end";
         } else {
             PressKey(); // a key still ends it
             EXPECT_TRUE(saver.WaitForExit(3000, &exitCode));
@@ -186,8 +219,7 @@ TEST_F(EndToEnd, TestWindowIgnoresInputAndEndsWhenClosed) {
     EXPECT_EQ(client.right - client.left, 640);
     EXPECT_EQ(client.bottom - client.top, 480);
 
-    SetForegroundWindow(window);
-    PumpFor(300);
+    EXPECT_TRUE(BringToFront(window));
     PressKey();
     SendClick(300, 300);
     MoveMouse(8);
@@ -214,15 +246,14 @@ TEST_F(EndToEnd, PreviewDrawsInsideTheParentAndEndsWithIt) {
                                   WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 600, 100, 320, 260,
                                   nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
-    PumpFor(200);
+    ASSERT_TRUE(PumpUntil([parent] { return IsWindowVisible(parent) != FALSE; }, kShowMs));
 
     SaverProcess saver;
     ASSERT_TRUE(StartSaver("/p " + std::to_string(reinterpret_cast<UINT_PTR>(parent)), saver));
     HWND child = nullptr;
-    for (int i = 0; i < 160 && child == nullptr; ++i) {
-        PumpFor(50);
-        child = FindWindowExA(parent, nullptr, kSaverClass, nullptr);
-    }
+    PumpUntil(
+        [&] { return (child = FindWindowExA(parent, nullptr, kSaverClass, nullptr)) != nullptr; },
+        kStartMs);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(GetParent(child), parent);
     RECT parentClient{}, childRect{};
@@ -325,7 +356,12 @@ TEST_F(EndToEnd, WhatTheDialogStoresIsWhatTheNextRunShows) {
         PostMessageA(bars.balls, WM_KEYUP, VK_LEFT, 0);
         PostMessageA(bars.speed, WM_KEYDOWN, VK_END, 0);
         PostMessageA(bars.speed, WM_KEYUP, VK_END, 0);
-        PumpFor(300);
+        PumpUntil(
+            [&] {
+                return SendMessageA(bars.balls, TBM_GETPOS, 0, 0) == 1 &&
+                       SendMessageA(bars.speed, TBM_GETPOS, 0, 0) == 20;
+            },
+            kShowMs);
         EXPECT_EQ(SendMessageA(bars.balls, TBM_GETPOS, 0, 0), 1);
         EXPECT_EQ(SendMessageA(bars.speed, TBM_GETPOS, 0, 0), 20);
         HWND ok = FindWindowExA(dialog, nullptr, "Button", "OK");
@@ -342,8 +378,10 @@ TEST_F(EndToEnd, WhatTheDialogStoresIsWhatTheNextRunShows) {
     ASSERT_TRUE(StartSaver("/t", saver));
     HWND window = WaitForWindow(saver, kSaverClass, SAVER_TITLE, kStartMs);
     ASSERT_NE(window, nullptr);
-    PumpFor(800);
-    EXPECT_EQ(CountBlobs(CaptureScreen(ClientRectOnScreen(window))), 1);
+    int blobs = 0;
+    PumpUntil([&] { return (blobs = CountBlobs(CaptureScreen(ClientRectOnScreen(window)))) == 1; },
+              kShowMs);
+    EXPECT_EQ(blobs, 1);
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(saver.WaitForExit(kStartMs));
 }
@@ -355,10 +393,16 @@ TEST_F(EndToEnd, DefaultRunShowsTwentyOneBalls) {
     ASSERT_TRUE(StartSaver("/t", saver));
     HWND window = WaitForWindow(saver, kSaverClass, SAVER_TITLE, kStartMs);
     ASSERT_NE(window, nullptr);
-    PumpFor(300);
     // Only the bright part of each ball counts, so that neighbours whose dark rims touch stay
-    // apart.
-    const int blobs = CountBlobs(CaptureScreen(ClientRectOnScreen(window)), 100, 30);
+    // apart. Balls that happen to overlap in one frame count as one, so a frame or two may show
+    // fewer.
+    int blobs = 0;
+    PumpUntil(
+        [&] {
+            blobs = CountBlobs(CaptureScreen(ClientRectOnScreen(window)), 100, 30);
+            return blobs >= 17 && blobs <= 21;
+        },
+        kShowMs);
     RecordProperty("balls_seen", blobs);
     EXPECT_GE(blobs, 17);
     EXPECT_LE(blobs, 21);

@@ -245,3 +245,16 @@ void PumpFor(DWORD ms) {
         Sleep(10);
     } while (GetTickCount() - start < ms);
 }
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) {
+            return true;
+        }
+        if (GetTickCount() - start >= ms) {
+            return false;
+        }
+        PumpFor(20);
+    }
+}

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,3 +52,6 @@ void SendMouseMoveTo(int x, int y);
 
 // Pumps this thread's messages for `ms` milliseconds.
 void PumpFor(DWORD ms);
+// Pumps this thread's messages until `done` holds or `ms` milliseconds have passed; true when it
+// held. Every wait for something to show on the screen goes through here.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms);

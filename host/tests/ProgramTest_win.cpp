@@ -36,6 +36,18 @@ void Pump() {
     }
 }
 
+// Pumps until `done` holds or three seconds have passed: what another process did (enabling our
+// window, handing the foreground back) reaches this one asynchronously.
+template <typename Done> bool PumpUntil(Done done) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(10)) {
+        Pump();
+        if (done()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A switch with a window handle as the platform writes it: a decimal 32-bit number.
 std::string Switch(const char* letters, HWND window) {
     return letters + std::to_string(reinterpret_cast<ULONG_PTR>(window) & 0xFFFFFFFFu);
@@ -214,7 +226,7 @@ TEST(Program, SettingsDialogIsOwnedByTheGivenWindowAndDisablesItWhileOpen) {
     EXPECT_FALSE(IsWindowEnabled(panel));
     PostMessageA(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(child.WaitForExit(10000), 0);
-    Pump();
+    PumpUntil([panel] { return IsWindowEnabled(panel) && GetForegroundWindow() == panel; });
     EXPECT_TRUE(IsWindowEnabled(panel));
     EXPECT_EQ(GetForegroundWindow(), panel);
     DestroyWindow(other);
@@ -291,7 +303,7 @@ TEST(Program, SettingsDialogTakesOnlyARealOwner) {
         EXPECT_EQ(IsWindowEnabled(c.window) == FALSE, c.owner);
         PostMessageA(dialog, WM_CLOSE, 0, 0);
         EXPECT_EQ(child.WaitForExit(10000), 0);
-        Pump();
+        PumpUntil([&c] { return IsWindowEnabled(c.window) != FALSE; });
         EXPECT_TRUE(IsWindowEnabled(c.window));
         EnableWindow(c.window, TRUE); // whatever happened, leave it usable
     }

@@ -75,6 +75,17 @@ public:
             DispatchMessageA(&msg);
         }
     }
+    // Whether the screen shows `pixels` in the client area, once Wine has handed the window's
+    // drawing to the X server (which it does as it processes messages), within three seconds.
+    bool ScreenShows(const APixels& pixels) const {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(10)) {
+            Pump();
+            if (ReadScreen() == pixels) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The window's client area as it is on the screen.
     APixels ReadScreen() const {
         HDC screen = GetDC(nullptr);
@@ -235,8 +246,7 @@ TEST_F(SceneDrawing, FrameIsBlackWhereNoBallIsAndTheWindowShowsTheBuffer) {
         }
     }
     EXPECT_GT(lit, 2000); // about π · 30²
-    ATestWindow::Pump();
-    EXPECT_TRUE(window.ReadScreen() == frame) << "the window shows the finished frame";
+    EXPECT_TRUE(window.ScreenShows(frame)) << "the window shows the finished frame";
 }
 
 TEST_F(SceneDrawing, SpriteCornersLeaveANeighbourUntouched) {
@@ -335,8 +345,7 @@ TEST_F(SceneDrawing, MovingBallsLeaveNoTrails) {
             }
         }
     }
-    ATestWindow::Pump();
-    EXPECT_TRUE(window.ReadScreen() == moved);
+    EXPECT_TRUE(window.ScreenShows(moved));
 }
 
 } // namespace
