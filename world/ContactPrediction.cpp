@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "world/BallEnvironment.h"
+#include "world/PairContact.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ double Length(const AVector& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-// Largest coordinate magnitude of the box.
+} // namespace
+
 double BoxExtent(const AVector& boxMin, const AVector& boxMax) {
     double m = 0.0;
     for (double v : {boxMin.x, boxMin.y, boxMin.z, boxMax.x, boxMax.y, boxMax.z}) {
@@ -43,9 +45,6 @@ double BoxExtent(const AVector& boxMin, const AVector& boxMax) {
     return m;
 }
 
-// Contact time of a pair with c ≤ 0 and b < 0 that touches to within rounding: 0 when it
-// approaches clearly, NO_COLLISION when it does not. Negative when the pair overlaps more deeply,
-// which leaves it to the rule for overlapping pairs.
 double ContactTimeWithinRounding(const ABall& first, const ABall& second, double R, double c,
                                  double b, double boxExtent) {
     double m = boxExtent;
@@ -60,43 +59,6 @@ double ContactTimeWithinRounding(const ABall& first, const ABall& second, double
     const double speeds = Length(first.velocity) + Length(second.velocity);
     return -b > 2.0 * R * APPROACH_SHARE * speeds ? 0.0 : NO_COLLISION;
 }
-
-// Smallest non-negative t with |d + w t| = R, or NO_COLLISION: the first moment the surfaces
-// meet. Grazing paths, separating pairs and overlapping pairs (roots of opposite sign) give
-// NO_COLLISION; a NaN fails the final test and counts as no contact.
-//
-// A pair whose c is at or below zero only by rounding touches now: contact time 0 if it clearly
-// approaches, NO_COLLISION if it does not. Without this a touching pair with c a hair below zero
-// counted as overlapping and passed through each other, and one with c exactly zero and b below
-// zero only by rounding was resolved at time 0 again and again.
-inline double PairContactTime(const ABall& first, const ABall& second, double boxExtent) {
-    const double dx = first.position.x - second.position.x;
-    const double dy = first.position.y - second.position.y;
-    const double dz = first.position.z - second.position.z;
-    const double wx = first.velocity.x - second.velocity.x;
-    const double wy = first.velocity.y - second.velocity.y;
-    const double wz = first.velocity.z - second.velocity.z;
-    const double R = first.radius + second.radius;
-    const double c = (dx * dx + dy * dy + dz * dz) - R * R;
-    const double b = 2.0 * (dx * wx + dy * wy + dz * wz);
-    const double a = wx * wx + wy * wy + wz * wz;
-    if (c <= 0.0 && b < 0.0) {
-        const double t = ContactTimeWithinRounding(first, second, R, c, b, boxExtent);
-        if (t >= 0.0) {
-            return t;
-        }
-    }
-    if (!(b * b > 4.0 * a * c)) {
-        return NO_COLLISION;
-    }
-    const double s = std::sqrt(b * b - 4.0 * a * c);
-    const double r1 = (-b + s) / (2.0 * a);
-    const double r2 = (-b - s) / (2.0 * a);
-    const double candidate = r2 < r1 ? r2 : r1;
-    return candidate >= 0.0 ? candidate : NO_COLLISION;
-}
-
-} // namespace
 
 double ABallEnvironment::ContactTime(const ABall& first, const ABall& second) const {
     return PairContactTime(first, second, BoxExtent(boxMin, boxMax));
@@ -143,20 +105,20 @@ double ABallEnvironment::BuildCollidingGroups() {
         return NO_COLLISION;
     }
     const double boxExtent = BoxExtent(boxMin, boxMax);
-    // Every unordered pair once, the ball earlier in the list as first.
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        ABall& a = balls[i];
-        for (std::size_t j = i + 1; j < n; ++j) {
-            ABall& b = balls[j];
-            const double t = PairContactTime(a, b, boxExtent);
+    // Every unordered pair once, the ball earlier in the list as first. The list does not change
+    // while it is read; plain pointers spare reloading it after each new group.
+    ABall* const end = balls.data() + n;
+    for (ABall* a = balls.data(); a + 1 < end; ++a) {
+        for (ABall* b = a + 1; b < end; ++b) {
+            const double t = PairContactTime(*a, *b, boxExtent);
             // A contact at or after either ball's next wall contact is not recorded: on an exact
             // tie the wall wins.
-            if (t >= NO_COLLISION || t < 0.0 || t >= b.nextWallTime || t >= a.nextWallTime) {
+            if (t >= NO_COLLISION || t < 0.0 || t >= b->nextWallTime || t >= a->nextWallTime) {
                 continue;
             }
             ACollidingGroup* group = NewGroup();
-            group->first = &a;
-            group->second = &b;
+            group->first = a;
+            group->second = b;
             group->time = t;
             collidingGroups.push_back(group);
         }
