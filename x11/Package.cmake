@@ -37,9 +37,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Q&X")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver | mate-screensaver")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hard, shaded balls moving by an exact simulation")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Up to fifty hard, shaded balls on black, moving by an exact event-driven
- simulation: every contact is computed to the moment it happens, and no ball
- ever loses energy. A display mode for xscreensaver and for the screen savers
- of MATE and Xfce; choose \"Zephirol\" in their settings.")
+# The summary is the first line of the package's description, this the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Up to fifty hard, shaded balls on black, moving by an exact event-driven
+simulation: every contact is computed to the moment it happens, and no ball
+ever loses energy. A display mode for xscreensaver and for the screen savers
+of MATE and Xfce: choose Zephirol in their settings.")
 include(CPack)
