@@ -13,12 +13,20 @@ namespace {
 // pixel add up to SPRITE_SOURCE_SIDE and the arithmetic stays exact.
 struct AShare {
     int picturePixel; // index along the axis, in the picture
-    int units;
+    std::uint32_t units;
 };
 
-std::vector<std::vector<AShare>> AxisShares(int side, int pictureLength) {
-    std::vector<std::vector<AShare>> shares(side);
+// The shares of every sprite pixel of one axis, one pixel's after another: pixel j's are
+// shares[first[j]] up to shares[first[j + 1]].
+struct AAxisShares {
+    std::vector<std::size_t> first;
+    std::vector<AShare> shares;
+};
+
+AAxisShares AxisShares(int side, int pictureLength) {
+    AAxisShares axis;
     for (int j = 0; j < side; ++j) {
+        axis.first.push_back(axis.shares.size());
         const long long begin = static_cast<long long>(j) * SPRITE_SOURCE_SIDE;
         const long long end = begin + SPRITE_SOURCE_SIDE;
         for (long long i = begin / side; i * side < end; ++i) {
@@ -27,14 +35,11 @@ std::vector<std::vector<AShare>> AxisShares(int side, int pictureLength) {
                 break; // past the picture's edge: black, adds nothing
             }
             const long long units = std::min(end, (i + 1) * side) - std::max(begin, i * side);
-            shares[j].push_back({picturePixel, static_cast<int>(units)});
+            axis.shares.push_back({picturePixel, static_cast<std::uint32_t>(units)});
         }
     }
-    return shares;
-}
-
-std::uint32_t Channel(std::uint32_t pixel, int shift) {
-    return (pixel >> shift) & 0xFFu;
+    axis.first.push_back(axis.shares.size());
+    return axis;
 }
 
 } // namespace
@@ -46,47 +51,63 @@ APixelSprite MakePixelSprite(const APixelPicture& picture, double diameter) {
         return sprite;
     }
     sprite.side = side;
-    const std::vector<std::vector<AShare>> columns = AxisShares(side, picture.width);
-    const std::vector<std::vector<AShare>> rows = AxisShares(side, picture.height);
+    const AAxisShares columns = AxisShares(side, picture.width);
+    const AAxisShares rows = AxisShares(side, picture.height);
 
-    // First along x: every picture row the square reaches, as sums of side sprite columns,
-    // three channels each.
-    const int firstRow = SPRITE_SOURCE_ORIGIN;
-    const int lastRow = std::min(SPRITE_SOURCE_ORIGIN + SPRITE_SOURCE_SIDE, picture.height);
-    const int rowCount = std::max(lastRow - firstRow, 0);
-    std::vector<std::uint32_t> rowSums(static_cast<std::size_t>(rowCount) * side * 3, 0);
-    for (int r = 0; r < rowCount; ++r) {
-        std::uint32_t* sums = &rowSums[static_cast<std::size_t>(r) * side * 3];
-        for (int x = 0; x < side; ++x) {
-            for (const AShare& share : columns[x]) {
-                const std::uint32_t pixel = picture.At(share.picturePixel, firstRow + r);
-                sums[x * 3] += Channel(pixel, 16) * share.units;
-                sums[x * 3 + 1] += Channel(pixel, 8) * share.units;
-                sums[x * 3 + 2] += Channel(pixel, 0) * share.units;
-            }
-        }
+    // A picture row summed along x into side sprite columns, three channels each: at most
+    // 255 · 346 a sum, and 255 · 346 · 346 once summed along y, which 32 bits hold. Sprite rows
+    // come in order and each takes a few picture rows that follow on from the last ones, so the
+    // sums of the last few picture rows are all that need keeping.
+    const std::size_t rowLength = static_cast<std::size_t>(side) * 3;
+    std::size_t kept = 2;
+    for (int y = 0; y < side; ++y) {
+        kept = std::max(kept, rows.first[y + 1] - rows.first[y] + 1);
     }
+    std::vector<std::uint32_t> rowSums(kept * rowLength);
+    std::vector<int> keptRow(kept, -1); // which picture row each slot holds
+    auto sumsOfRow = [&](int pictureRow) -> const std::uint32_t* {
+        const std::size_t slot = static_cast<std::size_t>(pictureRow) % kept;
+        std::uint32_t* sums = &rowSums[slot * rowLength];
+        if (keptRow[slot] == pictureRow) {
+            return sums;
+        }
+        keptRow[slot] = pictureRow;
+        const std::uint32_t* source =
+            &picture.pixels[static_cast<std::size_t>(pictureRow) * picture.width];
+        for (int x = 0; x < side; ++x) {
+            std::uint32_t red = 0, green = 0, blue = 0;
+            for (std::size_t k = columns.first[x]; k < columns.first[x + 1]; ++k) {
+                const std::uint32_t pixel = source[columns.shares[k].picturePixel];
+                const std::uint32_t units = columns.shares[k].units;
+                red += (pixel >> 16 & 0xFFu) * units;
+                green += (pixel >> 8 & 0xFFu) * units;
+                blue += (pixel & 0xFFu) * units;
+            }
+            sums[x * 3] = red;
+            sums[x * 3 + 1] = green;
+            sums[x * 3 + 2] = blue;
+        }
+        return sums;
+    };
 
     // Then along y, and the mean over the sprite pixel's whole area, rounded.
-    constexpr std::uint64_t WHOLE =
-        static_cast<std::uint64_t>(SPRITE_SOURCE_SIDE) * SPRITE_SOURCE_SIDE;
-    sprite.pixels.assign(static_cast<std::size_t>(side) * side, 0);
-    std::vector<std::uint64_t> sums(static_cast<std::size_t>(side) * 3);
+    constexpr std::uint32_t WHOLE = SPRITE_SOURCE_SIDE * SPRITE_SOURCE_SIDE;
+    sprite.pixels.resize(static_cast<std::size_t>(side) * side);
+    std::vector<std::uint32_t> sums(rowLength);
     for (int y = 0; y < side; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (const AShare& share : rows[y]) {
-            const std::uint32_t* row =
-                &rowSums[static_cast<std::size_t>(share.picturePixel - firstRow) * side * 3];
-            for (int i = 0; i < side * 3; ++i) {
-                sums[i] += static_cast<std::uint64_t>(row[i]) * share.units;
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (std::size_t k = rows.first[y]; k < rows.first[y + 1]; ++k) {
+            const std::uint32_t* row = sumsOfRow(rows.shares[k].picturePixel);
+            const std::uint32_t units = rows.shares[k].units;
+            for (std::size_t i = 0; i < rowLength; ++i) {
+                sums[i] += row[i] * units;
             }
         }
         std::uint32_t* out = &sprite.pixels[static_cast<std::size_t>(y) * side];
         for (int x = 0; x < side; ++x) {
             std::uint32_t pixel = 0;
             for (int c = 0; c < 3; ++c) {
-                pixel = (pixel << 8) |
-                        static_cast<std::uint32_t>((sums[x * 3 + c] + WHOLE / 2) / WHOLE);
+                pixel = pixel << 8 | (sums[x * 3 + c] + WHOLE / 2) / WHOLE;
             }
             out[x] = pixel;
         }

@@ -144,12 +144,23 @@ void AFrameSender::WaitUntilImageRead() {
     }
 }
 
+std::uint32_t* AFrameSender::FrameMemory(int& stride) const {
+    if (image == nullptr || !HoldsFramePixels(format)) {
+        return nullptr;
+    }
+    stride = image->bytes_per_line / 4;
+    return reinterpret_cast<std::uint32_t*>(image->data);
+}
+
 void AFrameSender::Send(const APixelFrame& frame, const std::vector<AScreenRect>& areas) {
     if (image == nullptr || areas.empty()) {
         return;
     }
-    // The server may still be reading the last frame out of shared memory.
-    WaitUntilImageRead();
+    const bool drawnInImage =
+        frame.Height() > 0 && reinterpret_cast<const char*>(frame.Row(0)) == image->data;
+    if (!drawnInImage) {
+        WaitUntilImageRead(); // the last areas written may still be being read
+    }
     const AScreenRect all{0, 0, std::min(frame.Width(), image->width),
                           std::min(frame.Height(), image->height)};
     std::vector<AScreenRect> clipped;
@@ -160,7 +171,9 @@ void AFrameSender::Send(const APixelFrame& frame, const std::vector<AScreenRect>
     }
     for (size_t i = 0; i < clipped.size(); ++i) {
         const AScreenRect& area = clipped[i];
-        TransferArea(frame, area, format, reinterpret_cast<unsigned char*>(image->data));
+        if (!drawnInImage) {
+            TransferArea(frame, area, format, reinterpret_cast<unsigned char*>(image->data));
+        }
         if (shared) {
             // The last put asks for the completion event: the server handles requests in
             // order, so when it has read that area it has read all of them.

@@ -25,7 +25,16 @@ public:
     // when the window's pixels are of a kind this program cannot write.
     bool Resize(int width, int height, std::string& error);
 
-    // Writes the areas of the frame into the image and sends them to the window.
+    // The image's pixels, when the frame can be drawn straight into them (rows `stride` pixels
+    // apart); null when the window's pixel format differs from the frame's.
+    std::uint32_t* FrameMemory(int& stride) const;
+
+    // Waits, within bounds, until the server has read the last frame out of shared memory: the
+    // frame drawn straight into the image must not change under it.
+    void BeforeDrawing() { WaitUntilImageRead(); }
+
+    // Sends the areas of the frame to the window, after writing them into the image when the
+    // frame is not drawn there already.
     void Send(const APixelFrame& frame, const std::vector<AScreenRect>& areas);
 
     // Takes the server's word that it has read a shared image; true when the event was that.

@@ -52,8 +52,13 @@ private:
 };
 
 bool AHackRun::LayOut(std::string& error) {
-    scene.Layout(window.Width(), window.Height(), SceneSeedFromTime(0));
-    return sender->Resize(window.Width(), window.Height(), error);
+    if (!sender->Resize(window.Width(), window.Height(), error)) {
+        return false;
+    }
+    int stride = 0;
+    std::uint32_t* memory = sender->FrameMemory(stride); // no copy where the formats agree
+    scene.Layout(window.Width(), window.Height(), SceneSeedFromTime(0), memory, stride);
+    return true;
 }
 
 bool AHackRun::HandleEvents(int& status) {
@@ -129,6 +134,7 @@ int AHackRun::Run(int stopSignals) {
                 lastUpdate = now;
             }
             if (due.draw) {
+                sender->BeforeDrawing();
                 sender->Send(scene.Frame(), scene.Draw());
                 lastDraw = now;
             }

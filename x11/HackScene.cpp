@@ -9,7 +9,7 @@ AHackScene::AHackScene(int ballCount_, int speed_, APictureLookup pictures_)
     : ballCount(ballCount_), speed(speed_), pictures(std::move(pictures_)),
       world(std::make_unique<ABallEnvironment>()) {}
 
-void AHackScene::Layout(int width, int height, unsigned seed) {
+void AHackScene::Layout(int width, int height, unsigned seed, std::uint32_t* memory, int stride) {
     auto newWorld = std::make_unique<ABallEnvironment>();
     std::vector<std::unique_ptr<APixelSprite>> newSprites;
     SetSceneBox(*newWorld, width, height);
@@ -31,7 +31,11 @@ void AHackScene::Layout(int width, int height, unsigned seed) {
     // The old sprites go only now that no ball points to them.
     world = std::move(newWorld);
     sprites = std::move(newSprites);
-    frame.Resize(width, height);
+    if (memory != nullptr) {
+        frame.Lend(memory, width, height, stride);
+    } else {
+        frame.Resize(width, height);
+    }
     damage.RedrawAll();
 }
 

@@ -22,8 +22,11 @@ public:
     AHackScene(int ballCount, int speed, APictureLookup pictures);
 
     // Lays the scene out anew for a width x height window, as the Windows saver lays out its own:
-    // a new world with new sprites, built from `seed`. The next Draw redraws the whole frame.
-    void Layout(int width, int height, unsigned seed);
+    // a new world with new sprites, built from `seed`. The frame is drawn in `memory` when it is
+    // given (rows `stride` pixels apart: an image of that size that the X server reads as it
+    // is), else in memory of its own. The next Draw redraws the whole frame.
+    void Layout(int width, int height, unsigned seed, std::uint32_t* memory = nullptr,
+                int stride = 0);
 
     // Moves the world on by one Update's step length.
     void Update();

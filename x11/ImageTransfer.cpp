@@ -73,6 +73,12 @@ bool HostIsLittleEndian() {
 
 } // namespace
 
+bool HoldsFramePixels(const AImageFormat& format) {
+    return format.bitsPerPixel == 32 && format.redMask == 0xFF0000 &&
+           format.greenMask == 0x00FF00 && format.blueMask == 0x0000FF && format.opaqueMask == 0 &&
+           format.mostSignificantFirst != HostIsLittleEndian();
+}
+
 bool CanTransfer(const AImageFormat& format) {
     if (format.bitsPerPixel != 16 && format.bitsPerPixel != 24 && format.bitsPerPixel != 32) {
         return false;
@@ -101,23 +107,13 @@ void TransferArea(const APixelFrame& frame, const AScreenRect& wanted, const AIm
     }
     const int bytesPerPixel = format.bitsPerPixel / 8;
     const APixelConversion conversion(format);
-    const bool sameLayout = format.bitsPerPixel == 32 && format.redMask == 0xFF0000 &&
-                            format.greenMask == 0x00FF00 && format.blueMask == 0x0000FF &&
-                            format.mostSignificantFirst != HostIsLittleEndian();
+    const bool sameLayout = HoldsFramePixels(format);
     for (int y = area.top; y < area.bottom; ++y) {
-        const std::uint32_t* from =
-            &frame.Pixels()[static_cast<std::size_t>(y) * frame.Width() + area.left];
+        const std::uint32_t* from = frame.Row(y) + area.left;
         unsigned char* to = image + static_cast<std::size_t>(y) * format.bytesPerLine +
                             static_cast<std::size_t>(area.left) * bytesPerPixel;
-        if (sameLayout) { // the usual case: the frame's own pixels
-            if (format.opaqueMask == 0) {
-                std::memcpy(to, from, static_cast<std::size_t>(area.Width()) * 4);
-            } else {
-                for (int x = 0; x < area.Width(); ++x) {
-                    const std::uint32_t pixel = from[x] | format.opaqueMask;
-                    std::memcpy(to + 4 * x, &pixel, 4);
-                }
-            }
+        if (sameLayout) {
+            std::memcpy(to, from, static_cast<std::size_t>(area.Width()) * 4);
             continue;
         }
         for (int x = 0; x < area.Width(); ++x, to += bytesPerPixel) {

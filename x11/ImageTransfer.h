@@ -21,6 +21,10 @@ struct AImageFormat {
     std::uint32_t opaqueMask = 0;
 };
 
+// Whether the format holds a frame's pixels as they are (32 bits, 0x00RRGGBB in the host's byte
+// order, nothing to set): then the frame can be drawn straight into the image.
+bool HoldsFramePixels(const AImageFormat& format);
+
 // Whether the format can be written: 16, 24 or 32 bits per pixel, three disjoint masks of one
 // run of bits each, all within the pixel, and opaque bits apart from them.
 bool CanTransfer(const AImageFormat& format);

@@ -3,6 +3,7 @@
 // full redraw of the same balls, whatever the balls do, after a repaint and after a new layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,22 +27,39 @@ AImageFormat FormatOf(int bitsPerPixel, int width) {
     return format;
 }
 
-// The window's image as the X half keeps it: only the areas that Draw names are written.
+// The X half's image and the window it is shown in. Only the areas that Draw names are written
+// into the image (where the image holds the frame's own pixel format, the scene draws straight
+// into it) and sent on to the window; the window can lose its pixels.
 class AWindowImage {
 public:
-    AWindowImage(AHackScene& scene, int bitsPerPixel) : scene(scene), bitsPerPixel(bitsPerPixel) {
-        Resize();
-    }
-    // After a new layout the X half makes a new image of the window's size.
-    void Resize() {
-        format = FormatOf(bitsPerPixel, scene.Width());
-        pixels.assign(static_cast<size_t>(format.bytesPerLine) * scene.Height(), 0xA5);
-    }
-    void Frame() {
-        for (const AScreenRect& area : scene.Draw()) {
-            TransferArea(scene.Frame(), area, format, pixels.data());
+    AWindowImage(AHackScene& scene, int bitsPerPixel, bool drawnInImage)
+        : scene(scene), bitsPerPixel(bitsPerPixel), drawnInImage(drawnInImage) {}
+    // A new layout, and the X half's new image of the window's size.
+    void LayOut(int width, int height, unsigned seed) {
+        format = FormatOf(bitsPerPixel, width);
+        image.assign(static_cast<size_t>(format.bytesPerLine) * height, 0xA5);
+        window = image;
+        if (drawnInImage) {
+            scene.Layout(width, height, seed, reinterpret_cast<std::uint32_t*>(image.data()),
+                         format.bytesPerLine / 4);
+        } else {
+            scene.Layout(width, height, seed);
         }
     }
+    void Frame() {
+        const int bytesPerPixel = bitsPerPixel / 8;
+        for (const AScreenRect& area : scene.Draw()) {
+            if (!drawnInImage) {
+                TransferArea(scene.Frame(), area, format, image.data());
+            }
+            for (int y = area.top; y < area.bottom; ++y) {
+                const size_t at = static_cast<size_t>(y) * format.bytesPerLine +
+                                  static_cast<size_t>(area.left) * bytesPerPixel;
+                std::copy_n(&image[at], area.Width() * bytesPerPixel, &window[at]);
+            }
+        }
+    }
+    void LoseWindowPixels() { std::fill(window.begin(), window.end(), 0x3C); }
     // The pixels a full redraw of the same balls gives, in the same format.
     std::vector<unsigned char> FullRedraw() const {
         AFrameDamage fresh;
@@ -49,19 +67,19 @@ public:
         APixelFrame full;
         full.Resize(scene.Width(), scene.Height());
         full.Draw(fresh);
-        std::vector<unsigned char> redrawn(pixels.size(), 0xA5);
+        std::vector<unsigned char> redrawn(window.size(), 0xA5);
         TransferArea(full, AScreenRect{0, 0, scene.Width(), scene.Height()}, format,
                      redrawn.data());
         return redrawn;
     }
-    // The first pixel where the window's image differs from a full redraw (row padding aside).
+    // The first pixel where the window differs from a full redraw (row padding aside).
     std::string FirstDifference() const {
         const std::vector<unsigned char> full = FullRedraw();
         const int bytesPerPixel = bitsPerPixel / 8;
         for (int y = 0; y < scene.Height(); ++y) {
             for (int i = 0; i < scene.Width() * bytesPerPixel; ++i) {
                 const size_t at = static_cast<size_t>(y) * format.bytesPerLine + i;
-                if (full[at] != pixels[at]) {
+                if (full[at] != window[at]) {
                     return "pixel " + std::to_string(i / bytesPerPixel) + "," + std::to_string(y);
                 }
             }
@@ -71,8 +89,10 @@ public:
 
     AHackScene& scene;
     int bitsPerPixel;
+    bool drawnInImage;
     AImageFormat format;
-    std::vector<unsigned char> pixels;
+    std::vector<unsigned char> image;
+    std::vector<unsigned char> window;
 };
 
 constexpr int WIDTH = 160, HEIGHT = 120;
@@ -137,7 +157,7 @@ TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
          [](AHackScene& s, AWindowImage& image, int f) {
              s.Update();
              if (f % 20 == 10) {
-                 std::fill(image.pixels.begin(), image.pixels.end(), 0x3C);
+                 image.LoseWindowPixels();
                  s.ShowWhole();
              }
          }},
@@ -145,17 +165,24 @@ TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
          [](AHackScene& s, AWindowImage& image, int f) {
              s.Update();
              if (f == 30 || f == 60) {
-                 s.Layout(f == 30 ? 200 : 90, f == 30 ? 150 : 70, 5u + f);
-                 image.Resize();
+                 image.LayOut(f == 30 ? 200 : 90, f == 30 ? 150 : 70, 5u + f);
              }
          }},
     };
-    for (int bits : {32, 16}) {
+    struct AImageKind {
+        const char* what;
+        int bits;
+        bool drawnInImage;
+    };
+    const AImageKind kinds[] = {{"drawn straight into a 32-bit image", 32, true},
+                                {"copied into a 32-bit image", 32, false},
+                                {"copied into a 16-bit image", 16, false}};
+    for (const AImageKind& kind : kinds) {
         for (const AFramesCase& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bits) + " bits a pixel");
+            SCOPED_TRACE(std::string(c.what) + ", " + kind.what);
             AHackScene scene(c.ballCount, 7, BallPicture);
-            scene.Layout(WIDTH, HEIGHT, 2024);
-            AWindowImage image(scene, bits);
+            AWindowImage image(scene, kind.bits, kind.drawnInImage);
+            image.LayOut(WIDTH, HEIGHT, 2024);
             image.Frame();
             ASSERT_EQ(image.FirstDifference(), "") << "the first frame";
             for (int f = 0; f < c.frames; ++f) {
