@@ -15,6 +15,15 @@ AHackCommandLine Parse(std::vector<const char*> words, const char* environmentWi
     return ParseHackCommandLine(static_cast<int>(words.size()), words.data(), environmentWindow);
 }
 
+// The words of a case as one line, for its trace.
+std::string Spelled(const std::vector<const char*>& words) {
+    std::string line;
+    for (const char* w : words) {
+        line += std::string(w) + " ";
+    }
+    return line;
+}
+
 TEST(ParseWindowId, AcceptsHexAndDecimalAfterSpaces) {
     struct ACase {
         const char* text;
@@ -106,11 +115,7 @@ TEST(ParseHackCommandLine, ReadsEveryOptionInEverySpelling) {
         {{"--window-id", "7"}, "garbage", N, S, false, wcWindowId, 7},
     };
     for (const AOptionsCase& c : cases) {
-        std::string words;
-        for (const char* w : c.words) {
-            words += std::string(w) + " ";
-        }
-        SCOPED_TRACE(words + "with XSCREENSAVER_WINDOW " +
+        SCOPED_TRACE(Spelled(c.words) + "with XSCREENSAVER_WINDOW " +
                      (c.environmentWindow ? c.environmentWindow : "unset"));
         const AHackCommandLine result = Parse(c.words, c.environmentWindow);
         ASSERT_EQ(result.error, "");
@@ -167,11 +172,7 @@ TEST(ParseHackCommandLine, RefusesWhatItDoesNotKnow) {
         {{"--count", "5"}, "0x", "XSCREENSAVER_WINDOW"},
     };
     for (const ACase& c : cases) {
-        std::string words;
-        for (const char* w : c.words) {
-            words += std::string(w) + " ";
-        }
-        SCOPED_TRACE(words);
+        SCOPED_TRACE(Spelled(c.words));
         const AHackCommandLine result = Parse(c.words, c.environmentWindow);
         EXPECT_NE(result.error.find(c.saying), std::string::npos) << result.error;
     }
