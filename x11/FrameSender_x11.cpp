@@ -16,8 +16,19 @@ namespace {
 // The longest wait for the server to read a shared image; it takes well under a millisecond.
 constexpr std::chrono::milliseconds COMPLETION_WAIT{1000};
 
-Bool IsCompletion(Display*, XEvent* event, XPointer type) {
-    return event->type == *reinterpret_cast<int*>(type);
+// The server has read this sender's current shared image.
+struct ACompletion {
+    int eventType;
+    ShmSeg segment;
+
+    bool Is(const XEvent& event) const {
+        return event.type == eventType &&
+               reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == segment;
+    }
+};
+
+Bool IsCompletion(Display*, XEvent* event, XPointer completion) {
+    return reinterpret_cast<const ACompletion*>(completion)->Is(*event);
 }
 
 } // namespace
@@ -117,15 +128,16 @@ void AFrameSender::FreeImage() {
         return;
     }
     if (shared) {
-        WaitUntilImageRead();
+        // The server keeps its own attachment until it has handled the detach, so nothing
+        // waits here; a completion still to come names the old segment and is passed over.
         XShmDetach(display, &segment);
-        XSync(display, False);
         shmdt(segment.shmaddr);
         image->data = nullptr; // not XDestroyImage's to free
     }
     XDestroyImage(image); // frees a plain image's pixels
     image = nullptr;
     shared = false;
+    readPending = false;
 }
 
 void AFrameSender::WaitUntilImageRead() {
@@ -133,8 +145,8 @@ void AFrameSender::WaitUntilImageRead() {
     const auto deadline = std::chrono::steady_clock::now() + COMPLETION_WAIT;
     while (readPending) {
         XEvent event;
-        if (XCheckIfEvent(display, &event, IsCompletion,
-                          reinterpret_cast<XPointer>(&completionEvent)) ||
+        ACompletion completion{completionEvent, segment.shmseg};
+        if (XCheckIfEvent(display, &event, IsCompletion, reinterpret_cast<XPointer>(&completion)) ||
             XWindowReportedMissing(window) || std::chrono::steady_clock::now() >= deadline) {
             readPending = false;
             break;
@@ -192,6 +204,8 @@ bool AFrameSender::HandleEvent(const XEvent& event) {
     if (event.type != completionEvent) {
         return false;
     }
-    readPending = false;
+    if (ACompletion{completionEvent, segment.shmseg}.Is(event)) {
+        readPending = false;
+    }
     return true;
 }

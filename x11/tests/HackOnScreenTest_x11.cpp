@@ -1,7 +1,8 @@
 // The display mode on a virtual screen, started as the daemon and the settings tool start it: it
 // draws on the window it is given at that window's size, shows moving balls of all four colours,
 // lays out again after a resize, repaints after Expose, sleeps while hidden, ends on the stop
-// signals within 100 ms and when its window is destroyed, and draws in a window of its own.
+// signals within 100 ms, ends with a message when its window is destroyed or the server drops it,
+// and draws in a window of its own.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -217,6 +218,23 @@ TEST_F(HackOnScreen, EndsWithAMessageWhenItsWindowIsDestroyed) {
     ASSERT_TRUE(status.has_value()) << "still running 2 s after its window went";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
     EXPECT_NE(hack->ErrorOutput().find("window was destroyed"), std::string::npos)
+        << hack->ErrorOutput();
+}
+
+// The server drops its connection (as xkill does): an X I/O error, which must end it with a
+// message rather than leave it running or end it without a word.
+TEST_F(HackOnScreen, EndsWithAMessageWhenItLosesTheServer) {
+    hack = std::make_unique<AChildProcess>(HackProgram(), std::vector<std::string>{"--window"},
+                                           Environment({}));
+    Window own = 0;
+    ASSERT_TRUE(WaitFor([&] { return (own = screen.FindByName("Zephirol")) != 0; }, 5s))
+        << hack->ErrorOutput();
+    XKillClient(screen.Connection(), own);
+    screen.Sync();
+    const auto status = hack->WaitForExit(2s);
+    ASSERT_TRUE(status.has_value()) << "still running 2 s after losing the server";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+    EXPECT_NE(hack->ErrorOutput().find("lost the connection to the X server"), std::string::npos)
         << hack->ErrorOutput();
 }
 
