@@ -27,14 +27,15 @@ shots=${SHOTS_DIR:-"$(dirname "$build")/screenshots-linux"}
 seconds=${RUN_SECONDS:-6}
 mkdir -p "$shots"
 echo "run-hack: no display; running zephirol for ${seconds}s on a virtual screen"
-# The window of its own lies at the top-left corner; screenshots are of the whole screen.
+# Screenshots of its window, found by its title.
 "$here/../x11/tests/with-xvfb.sh" -screen 0 "${SCREEN:-1920x1080x24}" -- bash -c '
     set -u
-    "$0" --window "${@:4}" &
+    "$0" --window "${@:3}" &
     hack=$!
     sleep "$1"
+    window=$(xdotool search --name "^Zephirol$" | head -n 1)
     for n in 1 2 3; do
-        import -window root "$2/zephirol-$n.png"
+        import -window "${window:-root}" "$2/zephirol-$n.png"
         sleep 0.5
     done
     kill "$hack"

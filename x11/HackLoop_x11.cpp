@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/FrameTiming.h"
@@ -32,9 +33,9 @@ int Fail(const std::string& message) {
 
 class AHackRun {
 public:
-    AHackRun(Display* display, const AHackOptions& options)
-        : display(display), options(options), window(display),
-          scene(options.BallCount(), options.speed, BallPicture) {}
+    AHackRun(Display* display_, const AHackOptions& options_)
+        : display(display_), options(options_), window(display_),
+          scene(options_.BallCount(), options_.speed, BallPicture) {}
 
     int Run(int stopSignals);
 
@@ -91,7 +92,7 @@ bool AHackRun::HandleEvents(int& status) {
         }
     }
     if (XWindowReportedMissing(window.Id())) {
-        status = Fail("the window is gone");
+        status = Fail("the window was destroyed");
         return false;
     }
     return true;
