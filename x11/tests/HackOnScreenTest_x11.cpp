@@ -55,11 +55,19 @@ protected:
         return env;
     }
 
+    // Waits for the hack to end by itself; it must end within 2 s, with success or failure as
+    // `succeeds` says, and say `saying` on stderr.
+    void ExpectEnds(bool succeeds, const std::string& saying = "") {
+        const auto status = hack->WaitForExit(2s);
+        ASSERT_TRUE(status.has_value()) << "still running 2 s later";
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status) == 0, succeeds) << hack->ErrorOutput();
+        EXPECT_NE(hack->ErrorOutput().find(saying), std::string::npos) << hack->ErrorOutput();
+    }
+
     void ExpectEndsCleanly() {
         hack->Signal(SIGTERM);
-        const auto status = hack->WaitForExit(2s);
-        ASSERT_TRUE(status.has_value()) << "still running 2 s after SIGTERM";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << hack->ErrorOutput();
+        ExpectEnds(true);
     }
 
     ATestScreen screen;
@@ -214,11 +222,7 @@ TEST_F(HackOnScreen, EndsWithAMessageWhenItsWindowIsDestroyed) {
     ASSERT_TRUE(StartOn(window, {"--window-id", HexId(window)}).has_value());
     XDestroyWindow(screen.Connection(), window);
     screen.Sync();
-    const auto status = hack->WaitForExit(2s);
-    ASSERT_TRUE(status.has_value()) << "still running 2 s after its window went";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
-    EXPECT_NE(hack->ErrorOutput().find("window was destroyed"), std::string::npos)
-        << hack->ErrorOutput();
+    ExpectEnds(false, "the window was destroyed");
 }
 
 // The server drops its connection (as xkill does): an X I/O error, which must end it with a
@@ -231,11 +235,7 @@ TEST_F(HackOnScreen, EndsWithAMessageWhenItLosesTheServer) {
         << hack->ErrorOutput();
     XKillClient(screen.Connection(), own);
     screen.Sync();
-    const auto status = hack->WaitForExit(2s);
-    ASSERT_TRUE(status.has_value()) << "still running 2 s after losing the server";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
-    EXPECT_NE(hack->ErrorOutput().find("lost the connection to the X server"), std::string::npos)
-        << hack->ErrorOutput();
+    ExpectEnds(false, "lost the connection to the X server");
 }
 
 TEST_F(HackOnScreen, RefusesAWindowThatDoesNotExist) {
@@ -244,11 +244,7 @@ TEST_F(HackOnScreen, RefusesAWindowThatDoesNotExist) {
     screen.Sync();
     hack = std::make_unique<AChildProcess>(
         HackProgram(), std::vector<std::string>{"--window-id", HexId(window)}, Environment({}));
-    const auto status = hack->WaitForExit(5s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
-    EXPECT_NE(hack->ErrorOutput().find("no window " + HexId(window)), std::string::npos)
-        << hack->ErrorOutput();
+    ExpectEnds(false, "there is no window " + HexId(window));
 }
 
 // The picture goes through shared memory when the server has MIT-SHM, and still arrives when it
@@ -317,9 +313,7 @@ TEST_F(HackOnScreen, DrawsInAWindowOfItsOwnThatQEscAndClosingEnd) {
             XSendEvent(screen.Connection(), own, False, NoEventMask, &event);
         }
         screen.Sync();
-        const auto status = hack->WaitForExit(2s);
-        ASSERT_TRUE(status.has_value()) << "still running 2 s later";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << hack->ErrorOutput();
+        ExpectEnds(true);
         EXPECT_TRUE(WaitFor([&] { return screen.FindByName("Zephirol") == 0; }, 2s))
             << "its window is left behind";
     }
