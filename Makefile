@@ -3,7 +3,8 @@ SHELL := /bin/bash
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-native test-win test-release run dist soak clean
+.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \
+	dist soak clean
 
 all: build
 
@@ -26,6 +27,11 @@ test-native:
 test-win:
 	$(XVFB) ctest --preset win64 -j $(JOBS)
 
+# The Linux display mode alone: its native tests, virtual screens, the daemon and the package
+# (test-native runs them too).
+test-linux:
+	ctest --preset native -j $(JOBS) -L x11
+
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.
 test-release: build
@@ -41,6 +47,13 @@ run: setup
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS) --target Zephirol
 	tools/run-saver.sh build/win64
+
+# The Linux display mode in a window of its own (on a virtual screen, with screenshots, when
+# there is no display).
+run-linux: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol
+	tools/run-hack.sh build/native
 
 # make dist [DIST=folder] [SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt [SIGN_TIMESTAMP_URL=url]]
 # (the README's "Signing a release"; make passes the SIGN_ variables on in the environment).

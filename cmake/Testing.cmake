@@ -48,7 +48,10 @@ function(zephirol_add_test)
             set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
         endif()
     else()
-        gtest_discover_tests(${T_NAME} PROPERTIES LABELS "native;${T_LABELS}" DISCOVERY_TIMEOUT 60)
+        # The labels joined into one word (native-x11): a list does not pass whole through the
+        # discovery script, and `ctest -L x11` matches a part of a label all the same.
+        string(JOIN "-" label native ${T_LABELS})
+        gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
 

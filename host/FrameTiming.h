@@ -11,6 +11,10 @@ inline double ElapsedTicks(std::uint32_t now, std::uint32_t since) {
     return static_cast<double>(static_cast<std::uint32_t>(now - since));
 }
 
+// Milliseconds between two Update calls and between two Draw calls, in every front end.
+inline constexpr double UPDATE_INTERVAL_MS = 13.0;
+inline constexpr double DRAW_INTERVAL_MS = 13.0;
+
 struct DueCalls {
     bool update; // call Update (it comes first when both are due)
     bool draw;   // call Draw

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FrameTiming.h"
 #include "host/PlatformFacts_win.h"
 #include "host/MonitorLayout.h"
 #include "host/RunMode.h"
@@ -67,8 +68,8 @@ public:
     int height = 0;               // wanted drawing height, pixels
     int frequency = 0;            // wanted refresh rate, hertz (full screen)
     int bitsPerPixel = 0;         // wanted colour depth (full screen)
-    double updateInterval = 13.0; // milliseconds between two Update calls
-    double drawInterval = 13.0;   // milliseconds between two Draw calls
+    double updateInterval = UPDATE_INTERVAL_MS; // milliseconds between two Update calls
+    double drawInterval = DRAW_INTERVAL_MS;     // milliseconds between two Draw calls
     bool isWin9x = false;
     bool inPasswordDialog = false;
     VerifyPasswordFunc verifyPassword = nullptr;

@@ -2,6 +2,7 @@
 
 #include "scene/SceneDrawing_win.h"
 #include "scene/SceneBuilding.h"
+#include "scene/SpriteSource.h"
 #include "settings/SettingsStore_win.h"
 
 namespace {
@@ -61,12 +62,12 @@ void ABallsScrSaver::CreateBitmaps() {
 }
 
 HBITMAP ABallsScrSaver::PictureOfClass(int sizeClass) const {
-    switch (sizeClass) {
-    case 1:
+    switch (PictureIdOfClass(sizeClass)) {
+    case ORANGE_PICTURE_ID:
         return orangePicture;
-    case 2:
+    case GREEN_PICTURE_ID:
         return greenPicture;
-    case 3:
+    case BLUE_PICTURE_ID:
         return bluePicture;
     default:
         return redPicture;

@@ -1,7 +1,8 @@
 // A frame drawn in plain memory: 32-bit pixels (0x00RRGGBB), rows from the top. The X11 front end
 // draws its frames here and hands the changed areas to the X server; the tests use it as the
 // reference for what a frame must look like. A ball's sprite handle points to its APixelSprite.
-// Portable.
+// The memory is the frame's own, or memory it is lent (an image the X server reads as it is, so
+// that no copy is needed). Portable.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,13 @@ struct APixelSprite {
 
 class APixelFrame {
 public:
-    // A black frame of width x height pixels (nothing when either is 0 or less).
+    // A black frame of width x height pixels in memory of its own (nothing when either is 0 or
+    // less).
     void Resize(int width, int height);
+    // A frame of width x height pixels in lent memory, rows `stride` pixels apart (at least the
+    // width). The pixels there are taken as they are; the memory must stay until the next Resize
+    // or Lend.
+    void Lend(std::uint32_t* memory, int width, int height, int stride);
 
     // Redraws the frame's areas: each turned black, then every sprite that reaches into it laid
     // on by exclusive-or, clipped to the area. Gives the same pixels whatever the areas, as long
@@ -29,12 +35,17 @@ public:
 
     int Width() const { return width; }
     int Height() const { return height; }
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t At(int x, int y) const { return Row(y)[x]; }
+    const std::uint32_t* Row(int y) const { return data + static_cast<std::size_t>(y) * stride; }
+    std::uint32_t* Row(int y) { return data + static_cast<std::size_t>(y) * stride; }
+    // The pixels row after row, when the memory is the frame's own (empty when it is lent).
     const std::vector<std::uint32_t>& Pixels() const { return pixels; }
     std::vector<std::uint32_t>& Pixels() { return pixels; }
 
 private:
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    int stride = 0; // pixels from one row to the next
+    std::uint32_t* data = nullptr;
+    std::vector<std::uint32_t> pixels; // its own memory
 };

@@ -6,12 +6,8 @@
 
 #include <vector>
 
+#include "scene/SpriteSource.h"
 #include "world/Ball.h"
-
-// The picture's source square: from pixel (2, 2), 346 pixels on a side. It reaches 6 pixels past
-// the 342-pixel picture's right and bottom edges; that part counts as black.
-constexpr int SPRITE_SOURCE_ORIGIN = 2;
-constexpr int SPRITE_SOURCE_SIDE = 346;
 
 // The two memory device contexts of the scene's set-up, both in halftone stretching mode.
 // Deleted with the object.

@@ -2,8 +2,9 @@
 # test-dist.sh — the release files are the same bytes whoever builds them, and say what they are:
 # - a second build of the same sources, in another folder and later, gives byte-identical files;
 # - SHA256SUMS lists every file and `sha256sum -c` accepts it, and refuses a changed file;
-# - both savers and the installer carry the project's version.
-# The first build is the one in build/ (make build); the second builds only the two savers.
+# - both savers, the installer and the display mode's package carry the project's version.
+# The first build is the one in build/ (make build); the second builds only the two savers and
+# the display mode.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/checks.sh"
@@ -12,6 +13,9 @@ first="$work/first-dist"
 second="$work/second"
 jobs=${JOBS:-2}
 unset SIGN_PFX SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL # unsigned: a signature holds a signing time
+# The package's file times: this commit's, for the copy below has no history to read them from.
+SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
 rm -rf "$work"
 mkdir -p "$second/src"
 
@@ -33,10 +37,14 @@ sources | tar -C "$root" --null -T - -cf - | tar -C "$second/src" -xf -
     cmake --build --preset win64 -j "$jobs" --target Zephirol
     cmake --preset win32
     cmake --build --preset win32 -j "$jobs" --target Zephirol
+    cmake --preset native -DZEPHIROL_TESTS=OFF -DZEPHIROL_BENCHMARKS=OFF
+    cmake --build --preset native -j "$jobs" --target zephirol zephirol_man_page
     tools/make-dist.sh "$second/dist"
 ) >"$work/second.log" 2>&1 || { cat "$work/second.log"; echo "FAILED: second build"; exit 1; }
 
-for file in x64/Zephirol.scr x86/Zephirol.scr ZephirolSetup.exe SHA256SUMS; do
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win64/CMakeCache.txt")
+deb="zephirol_${version}_$(dpkg --print-architecture).deb"
+for file in x64/Zephirol.scr x86/Zephirol.scr ZephirolSetup.exe "$deb" SHA256SUMS; do
     check "$file: the same bytes from both builds" cmp "$first/$file" "$second/dist/$file" ||
         cmp -l "$first/$file" "$second/dist/$file" | head -n 5 # the first bytes that differ
 done
@@ -49,9 +57,9 @@ cp -r "$first" "$work/changed"
 printf 'X' | dd of="$work/changed/x64/Zephirol.scr" bs=1 seek=4096 conv=notrunc 2>/dev/null
 check "sha256sum -c refuses a changed file" bash -c "cd '$work/changed' && ! sha256sum -c SHA256SUMS"
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win64/CMakeCache.txt")
 quad=$(version_quad "$version")
 for file in x64/Zephirol.scr x86/Zephirol.scr ZephirolSetup.exe; do
     check "$file: version record $quad" test "$("$root/tools/pe-file-version.sh" "$first/$file")" = "$quad"
 done
+check "$deb: version $version" test "$(dpkg-deb -f "$first/$deb" Version)" = "$version"
 checks_summary release-files

@@ -210,6 +210,35 @@ TEST(FrameDamage, AnotherBufferSizeIsAWholeFrame) {
     EXPECT_TRUE(damage.Areas().empty()) << "an empty buffer has nothing to redraw";
 }
 
+// A frame drawn in lent memory whose rows lie further apart than its width (an image's padded
+// rows): the same pixels as a frame of its own, and nothing written between its rows.
+TEST(FrameDamage, ALentFrameDrawsTheSamePixelsAndNothingBesideIt) {
+    constexpr int WIDTH = 120, HEIGHT = 100, STRIDE = 125;
+    constexpr std::uint32_t UNTOUCHED = 0xEEEEEEEE;
+    auto big = PatternSprite(33, 2);
+    auto small = PatternSprite(21, 1);
+    std::vector<std::uint32_t> memory(STRIDE * HEIGHT, UNTOUCHED);
+    APixelFrame lent, own;
+    lent.Lend(memory.data(), WIDTH, HEIGHT, STRIDE);
+    own.Resize(WIDTH, HEIGHT);
+    AFrameDamage damage;
+    for (int f = 0; f < 40; ++f) {
+        // Past every edge and over each other.
+        const std::vector<ABall> balls{BallAt(-10 + 4 * f, 50, 33, big.get()),
+                                       BallAt(60, 110 - 3 * f, 21, small.get())};
+        damage.Next(balls, WIDTH, HEIGHT);
+        lent.Draw(damage);
+        own.Draw(damage.Placements(), {AScreenRect{0, 0, WIDTH, HEIGHT}});
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < STRIDE; ++x) {
+                const std::uint32_t expected = x < WIDTH ? own.At(x, y) : UNTOUCHED;
+                ASSERT_EQ(memory[y * STRIDE + x], expected)
+                    << "frame " << f << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // The real thing: a 50-ball scene built and stepped as the saver does, every frame compared.
 TEST(FrameDamage, FiftyBallSceneOverThousandsOfFrames) {
     constexpr int WIDTH = 1920, HEIGHT = 1080, FRAMES = 2000;

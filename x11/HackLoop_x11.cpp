@@ -1,0 +1,175 @@
+#include "x11/HackLoop_x11.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/FrameTiming.h"
+#include "scene/SceneBuilding.h"
+#include "x11/BallPictures.h"
+#include "x11/FrameSender_x11.h"
+#include "x11/HackScene.h"
+#include "x11/HackWindow_x11.h"
+#include "x11/StopSignals.h"
+#include "x11/XErrors_x11.h"
+
+namespace {
+
+// The frame timing's 32-bit millisecond stamps, from a clock that never jumps.
+std::uint32_t Milliseconds() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zephirol: %s\n", message.c_str());
+    return 1;
+}
+
+class AHackRun {
+public:
+    AHackRun(Display* display_, const AHackOptions& options_)
+        : display(display_), options(options_), window(display_),
+          scene(options_.BallCount(), options_.speed, BallPicture) {}
+
+    int Run(int stopSignals);
+
+private:
+    bool LayOut(std::string& error);
+    // Handles every event that has come; false when the run must end (status in `status`).
+    bool HandleEvents(int& status);
+
+    Display* display;
+    const AHackOptions& options;
+    AHackWindow window;
+    AHackScene scene;
+    std::unique_ptr<AFrameSender> sender;
+    bool sizeChanged = false;
+};
+
+bool AHackRun::LayOut(std::string& error) {
+    if (!sender->Resize(window.Width(), window.Height(), error)) {
+        return false;
+    }
+    int stride = 0;
+    std::uint32_t* memory = sender->FrameMemory(stride); // no copy where the formats agree
+    scene.Layout(window.Width(), window.Height(), SceneSeedFromTime(0), memory, stride);
+    return true;
+}
+
+bool AHackRun::HandleEvents(int& status) {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (sender->HandleEvent(event)) {
+            continue;
+        }
+        switch (window.Handle(event)) {
+        case weResized:
+            sizeChanged = true;
+            break;
+        case weExposed:
+            scene.ShowWhole();
+            break;
+        case weShownChanged:
+            if (window.Shown()) {
+                scene.ShowWhole(); // what it shows may be stale
+            }
+            break;
+        case weCloseAsked:
+            status = 0;
+            return false;
+        case weDestroyed:
+            status = Fail("the window was destroyed");
+            return false;
+        case weNothing:
+            break;
+        }
+    }
+    if (XWindowReportedMissing(window.Id())) {
+        status = Fail("the window was destroyed");
+        return false;
+    }
+    return true;
+}
+
+int AHackRun::Run(int stopSignals) {
+    std::string error;
+    if (!window.Open(options, error)) {
+        return Fail(error);
+    }
+    sender =
+        std::make_unique<AFrameSender>(display, window.Id(), window.WindowVisual(), window.Depth());
+    if (!LayOut(error)) {
+        return Fail(error);
+    }
+    std::uint32_t lastUpdate = Milliseconds();
+    // So that the first frame comes on the first pass.
+    std::uint32_t lastDraw = lastUpdate - static_cast<std::uint32_t>(DRAW_INTERVAL_MS);
+    for (;;) {
+        int status = 0;
+        if (!HandleEvents(status)) {
+            return status;
+        }
+        if (StopSignalArrived() != 0) {
+            return 0;
+        }
+        if (sizeChanged) {
+            sizeChanged = false;
+            if (!LayOut(error)) {
+                return Fail(error);
+            }
+        }
+        int wait = -1; // hidden: nothing is due until an event says otherwise
+        if (window.Shown()) {
+            const std::uint32_t now = Milliseconds();
+            const DueCalls due =
+                CallsDue(now, lastUpdate, lastDraw, UPDATE_INTERVAL_MS, DRAW_INTERVAL_MS);
+            if (due.update) {
+                scene.Update();
+                lastUpdate = now;
+            }
+            if (due.draw) {
+                sender->BeforeDrawing();
+                sender->Send(scene.Frame(), scene.Draw());
+                lastDraw = now;
+            }
+            if (due.update || due.draw) {
+                XFlush(display);
+                continue; // events that came meanwhile go first
+            }
+            wait = static_cast<int>(MillisecondsToNextCall(now, lastUpdate, lastDraw,
+                                                           UPDATE_INTERVAL_MS, DRAW_INTERVAL_MS));
+        }
+        XFlush(display);
+        pollfd sources[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopSignals, POLLIN, 0}};
+        poll(sources, 2, wait);
+    }
+}
+
+} // namespace
+
+int RunHack(const AHackOptions& options) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return Fail(std::string("cannot open display \"") + XDisplayName(nullptr) + "\"");
+    }
+    InstallXErrorHandlers();
+    const int stopSignals = CatchStopSignals();
+    if (stopSignals < 0) {
+        XCloseDisplay(display);
+        return Fail("cannot catch the stop signals");
+    }
+    int status;
+    {
+        AHackRun run(display, options);
+        status = run.Run(stopSignals);
+    }
+    XCloseDisplay(display);
+    return status;
+}

@@ -1,0 +1,58 @@
+// The display mode's scene: the ball world at the size of the window it draws on, every ball's
+// sprite as pixels, and the frame in memory, of which each Draw redraws only what changed. The
+// layout, sizes, colours, speed and composition are the Windows saver's, through the same core.
+// Portable: the X11 half shows the areas that Draw names.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "scene/FrameDamage.h"
+#include "scene/PixelFrame.h"
+#include "scene/PixelSprite.h"
+#include "world/BallEnvironment.h"
+
+// The picture of a resource number (ORANGE_PICTURE_ID ...); null when there is none.
+using APictureLookup = std::function<const APixelPicture*(int resourceId)>;
+
+class AHackScene {
+public:
+    // ballCount 1 to 50, speed 1 to 20; the pictures must outlive the scene.
+    AHackScene(int ballCount, int speed, APictureLookup pictures);
+
+    // Lays the scene out anew for a width x height window, as the Windows saver lays out its own:
+    // a new world with new sprites, built from `seed`. The frame is drawn in `memory` when it is
+    // given (rows `stride` pixels apart: an image of that size that the X server reads as it
+    // is), else in memory of its own. The next Draw redraws the whole frame.
+    void Layout(int width, int height, unsigned seed, std::uint32_t* memory = nullptr,
+                int stride = 0);
+
+    // Moves the world on by one Update's step length.
+    void Update();
+
+    // Redraws what changed since the last Draw (everything after Layout) and returns the areas
+    // to show: those, or the whole frame after ShowWhole.
+    const std::vector<AScreenRect>& Draw();
+
+    // The window has lost its pixels (it was exposed): the next Draw returns the whole frame to
+    // show, though in memory it still redraws only what changed.
+    void ShowWhole() { showWhole = true; }
+
+    int Width() const { return frame.Width(); }
+    int Height() const { return frame.Height(); }
+    const APixelFrame& Frame() const { return frame; }
+    // The balls, to be moved by hand in tests.
+    ABallEnvironment& World() { return *world; }
+
+private:
+    int ballCount;
+    int speed;
+    APictureLookup pictures;
+    std::unique_ptr<ABallEnvironment> world;
+    std::vector<std::unique_ptr<APixelSprite>> sprites;
+    AFrameDamage damage;
+    APixelFrame frame;
+    bool showWhole = false;
+    std::vector<AScreenRect> wholeFrame;
+};

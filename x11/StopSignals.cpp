@@ -1,0 +1,42 @@
+#include "x11/StopSignals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+volatile sig_atomic_t arrived = 0;
+int pipeEnds[2] = {-1, -1};
+
+void OnStopSignal(int signal) {
+    arrived = signal;
+    const char byte = 1;
+    // Nothing else is safe here; a full pipe already wakes the loop.
+    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+}
+
+} // namespace
+
+int CatchStopSignals() {
+    if (pipeEnds[0] < 0) {
+        if (pipe(pipeEnds) != 0) {
+            return -1;
+        }
+        for (int end : pipeEnds) {
+            fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+            fcntl(end, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return pipeEnds[0];
+}
+
+int StopSignalArrived() {
+    return arrived;
+}
