@@ -208,6 +208,57 @@ TEST_F(EndToEnd, FullScreenShowsMovingBallsAndEndsOnInput) {
     EXPECT_EQ(after.dmDisplayFrequency, before.dmDisplayFrequency);
 }
 
+// A window that passes over the running saver leaves nothing behind once it is gone: the next
+// frames draw over everything it covered, not just where balls moved. (Wine keeps a copy of every
+// window's pixels and puts it back itself; the scene tests show the saver's own repaint with a
+// window whose pixels were really overwritten.)
+TEST_F(EndToEnd, AWindowOverTheSaverLeavesNoTrace) {
+    ASSERT_TRUE(WriteSettingsDwords({{"Number", 50}}));
+    const POINT parked = Centre(Monitors().front());
+    SetCursorPos(parked.x, parked.y);
+    SaverProcess saver;
+    ASSERT_TRUE(StartSaver("/s", saver));
+    HWND window = WaitForWindow(saver, kSaverClass, nullptr, kStartMs);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return ShowsBalls(CaptureScreen(Monitors().front())); }, kShowMs));
+
+    // Magenta, which no ball has; shown without taking the activation, which would end the run.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    wc.lpszClassName = "ZephirolPassingWindow";
+    RegisterClassA(&wc);
+    const RECT covered{parked.x - 200, parked.y - 150, parked.x + 200, parked.y + 150};
+    HWND passing =
+        CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, wc.lpszClassName, "",
+                        WS_POPUP, covered.left, covered.top, covered.right - covered.left,
+                        covered.bottom - covered.top, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(passing, nullptr);
+    ShowWindow(passing, SW_SHOWNOACTIVATE);
+    auto magentaPixels = [&covered] {
+        const Capture c = CaptureScreen(covered);
+        long count = 0;
+        for (std::uint32_t p : c.pixels) {
+            count += (p & 0xFFFFFF) == 0xFF00FF ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return magentaPixels() > 100000; }, kShowMs))
+        << "the passing window was not shown over the saver";
+    DestroyWindow(passing);
+    EXPECT_TRUE(PumpUntil([&] { return magentaPixels() == 0; }, kShowMs))
+        << magentaPixels() << " pixels of the passing window are left on the screen";
+    EXPECT_TRUE(saver.IsRunning()) << "the passing window ended the run";
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    DeleteObject(wc.hbrBackground);
+
+    PressKey();
+    DWORD exitCode = 1234;
+    EXPECT_TRUE(saver.WaitForExit(kStartMs, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
 TEST_F(EndToEnd, TestWindowIgnoresInputAndEndsWhenClosed) {
     SaverProcess saver;
     ASSERT_TRUE(StartSaver("/t", saver));

@@ -21,9 +21,11 @@ ABallsScrSaver::ABallsScrSaver(HINSTANCE instance, HWND parent, RunMode runMode)
     : AScrSaver(instance, parent, runMode), environment(std::make_unique<ABallEnvironment>()) {}
 
 ABallsScrSaver::~ABallsScrSaver() {
+    canvas.reset();
     DeleteSprites(*environment);
     environment.reset();
     for (AMonitorScene& scene : otherScenes) {
+        scene.canvas.reset();
         DeleteSprites(*scene.environment);
         scene.environment.reset();
         if (scene.backBuffer != nullptr) {
@@ -54,7 +56,8 @@ int ABallsScrSaver::Initialize() {
 }
 
 void ABallsScrSaver::CreateBitmaps() {
-    backBuffer = CreateCompatibleBitmap(hDC, width, height);
+    backBuffer = MakeBackBuffer(hDC, width, height, backBufferPixels);
+    madeBackBuffer = backBuffer;
     bluePicture = LoadBitmapA(hInstance, MAKEINTRESOURCEA(BLUE_PICTURE_ID));
     orangePicture = LoadBitmapA(hInstance, MAKEINTRESOURCEA(ORANGE_PICTURE_ID));
     greenPicture = LoadBitmapA(hInstance, MAKEINTRESOURCEA(GREEN_PICTURE_ID));
@@ -84,11 +87,15 @@ void ABallsScrSaver::BuildOtherScenes() {
     for (size_t i = 1; i < areas.size(); ++i) {
         AMonitorScene scene;
         scene.area = areas[i];
-        scene.backBuffer = CreateCompatibleBitmap(hDC, scene.area.width, scene.area.height);
+        scene.backBuffer =
+            MakeBackBuffer(hDC, scene.area.width, scene.area.height, scene.backBufferPixels);
         scene.environment = std::make_unique<ABallEnvironment>();
         SetSceneBox(*scene.environment, scene.area.width, scene.area.height);
         BuildSceneOf(*scene.environment, scene.area.width, scene.area.height,
                      static_cast<unsigned>(i));
+        scene.canvas = std::make_unique<ASceneCanvas>(hDC, scene.backBuffer, scene.backBufferPixels,
+                                                      scene.area.width, scene.area.height,
+                                                      scene.area.x, scene.area.y);
         otherScenes.push_back(std::move(scene));
     }
 }
@@ -114,12 +121,27 @@ int ABallsScrSaver::Update() {
 }
 
 int ABallsScrSaver::Draw() {
-    DrawFrame(hDC, backBuffer, width, height, environment->balls, primaryArea.x, primaryArea.y);
+    // A canvas of its own for the back buffer as it is now: another buffer or size (a scene laid
+    // out anew) starts with a whole frame.
+    if (!canvas || !canvas->Draws(backBuffer, width, height, primaryArea.x, primaryArea.y)) {
+        std::uint32_t* pixels = backBuffer == madeBackBuffer ? backBufferPixels : nullptr;
+        canvas = std::make_unique<ASceneCanvas>(hDC, backBuffer, pixels, width, height,
+                                                primaryArea.x, primaryArea.y);
+    }
+    canvas->Draw(hDC, environment->balls);
     for (const AMonitorScene& scene : otherScenes) {
-        DrawFrame(hDC, scene.backBuffer, scene.area.width, scene.area.height,
-                  scene.environment->balls, scene.area.x, scene.area.y);
+        scene.canvas->Draw(hDC, scene.environment->balls);
     }
     return 0;
+}
+
+void ABallsScrSaver::RedrawAll() {
+    if (canvas) {
+        canvas->RedrawAll();
+    }
+    for (const AMonitorScene& scene : otherScenes) {
+        scene.canvas->RedrawAll();
+    }
 }
 
 int ABallsScrSaver::Cleanup() {
@@ -127,5 +149,13 @@ int ABallsScrSaver::Cleanup() {
 }
 
 LRESULT ABallsScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return AScrSaver::WindowProc(hwnd, message, wParam, lParam);
+    const bool wasOff = displayOff;
+    const LRESULT result = AScrSaver::WindowProc(hwnd, message, wParam, lParam);
+    // The window shows whatever the frames drew only as long as nothing else drew on it: after
+    // a paint request (a window passed over it) or a time with the display off, the next frame
+    // is whole.
+    if ((message == WM_PAINT && hwnd == hWnd) || (wasOff && !displayOff)) {
+        RedrawAll();
+    }
+    return result;
 }

@@ -13,6 +13,7 @@
 #include "host/ScrSaver_win.h"
 #include "resources/ResourceIds.h" // the ball pictures' numbers
 #include "scene/SceneBuilding.h"
+#include "scene/SceneDrawing_win.h"
 #include "settings/SettingsReaders.h"
 #include "world/BallEnvironment.h"
 
@@ -22,6 +23,8 @@ struct AMonitorScene {
     ASceneArea area;
     std::unique_ptr<ABallEnvironment> environment;
     HBITMAP backBuffer = nullptr;
+    std::uint32_t* backBufferPixels = nullptr; // its memory
+    std::unique_ptr<ASceneCanvas> canvas;      // goes before the back buffer
 };
 
 class ABallsScrSaver : public AScrSaver {
@@ -58,10 +61,18 @@ public:
     // The seed of a scene from its offset (0 for the primary's); the time plus the offset.
     std::function<unsigned(unsigned offset)> sceneSeed = SceneSeedFromTime;
 
-    // Where the primary's scene (environment, backBuffer, width x height) lies in the window, and
-    // the other monitors' scenes.
+    // Where the primary's scene (environment, backBuffer, width x height) lies in the window, how
+    // it is drawn there, and the other monitors' scenes.
     ASceneArea primaryArea;
+    std::unique_ptr<ASceneCanvas> canvas;
+    // The memory of the back buffer that CreateBitmaps made (which backBuffer names until
+    // someone puts another bitmap there).
+    HBITMAP madeBackBuffer = nullptr;
+    std::uint32_t* backBufferPixels = nullptr;
     std::vector<AMonitorScene> otherScenes;
+
+    // The next frame of every scene is drawn whole.
+    void RedrawAll();
 
 private:
     HBITMAP PictureOfClass(int sizeClass) const;

@@ -80,3 +80,86 @@ void DrawFrame(HDC target, HBITMAP backBuffer, int width, int height,
     DeleteDC(spriteDC);
     DeleteDC(bufferDC);
 }
+
+namespace {
+
+BITMAPINFO TopDownInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // rows from the top, as APixelFrame has them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+} // namespace
+
+HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pixels) {
+    const BITMAPINFO info = TopDownInfo(width, height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pixels = bitmap != nullptr ? static_cast<std::uint32_t*>(bits) : nullptr;
+    return bitmap;
+}
+
+ASceneCanvas::ASceneCanvas(HDC reference_, HBITMAP backBuffer_, std::uint32_t* pixels, int width_,
+                           int height_, int targetX_, int targetY_)
+    : reference(reference_), backBuffer(backBuffer_), width(width_), height(height_),
+      targetX(targetX_), targetY(targetY_), bufferDC(CreateCompatibleDC(reference_)) {
+    drawn = backBuffer;
+    if (pixels == nullptr) {
+        // A back buffer of another kind: the frame goes into a bitmap of the canvas's own.
+        ownBuffer = MakeBackBuffer(reference, width, height, pixels);
+        drawn = ownBuffer;
+    }
+    if (pixels != nullptr) {
+        frame.Lend(pixels, width, height, width);
+    }
+}
+
+ASceneCanvas::~ASceneCanvas() {
+    DeleteDC(bufferDC);
+    if (ownBuffer != nullptr) {
+        DeleteObject(ownBuffer);
+    }
+}
+
+const APixelSprite* ASceneCanvas::PixelsOf(ASpriteHandle sprite) {
+    auto known = sprites.find(sprite);
+    if (known != sprites.end()) {
+        return &known->second;
+    }
+    APixelSprite& pixels = sprites[sprite];
+    BITMAP info{};
+    if (GetObjectA(static_cast<HBITMAP>(sprite), sizeof info, &info) != 0 &&
+        info.bmWidth == info.bmHeight && info.bmWidth > 0) {
+        pixels.side = info.bmWidth;
+        pixels.pixels.assign(static_cast<size_t>(pixels.side) * pixels.side, 0);
+        BITMAPINFO read = TopDownInfo(pixels.side, pixels.side);
+        GetDIBits(reference, static_cast<HBITMAP>(sprite), 0, pixels.side, pixels.pixels.data(),
+                  &read, DIB_RGB_COLORS);
+    }
+    return &pixels;
+}
+
+void ASceneCanvas::Draw(HDC target, const std::vector<ABall>& balls) {
+    damage.Next(balls, width, height);
+    const std::vector<AScreenRect>& areas = damage.Areas();
+    if (areas.empty()) {
+        return;
+    }
+    placements.clear();
+    for (const ASpritePlacement& p : damage.Placements()) {
+        placements.push_back({const_cast<APixelSprite*>(PixelsOf(p.sprite)), p.square});
+    }
+    GdiFlush(); // the platform may still be reading the buffer for the last frame
+    frame.Draw(placements, areas);
+    HGDIOBJ original = SelectObject(bufferDC, drawn);
+    for (const AScreenRect& a : areas) {
+        BitBlt(target, targetX + a.left, targetY + a.top, a.Width(), a.Height(), bufferDC, a.left,
+               a.top, SRCCOPY);
+    }
+    SelectObject(bufferDC, original);
+}

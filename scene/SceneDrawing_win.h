@@ -1,11 +1,15 @@
-// The scene's GDI work: making a ball's sprite from its picture once, and painting a frame from
-// the sprites. ABallsScrSaver calls these; they hold no state of their own.
+// The scene's GDI work: making a ball's sprite from its picture once, and painting frames from the
+// sprites, whole or only where they changed.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "scene/FrameDamage.h"
+#include "scene/PixelFrame.h"
 #include "scene/SpriteSource.h"
 #include "world/Ball.h"
 
@@ -38,3 +42,57 @@ private:
 // bitmap is made.
 void DrawFrame(HDC target, HBITMAP backBuffer, int width, int height,
                const std::vector<ABall>& balls, int targetX = 0, int targetY = 0);
+
+// The drawing of one scene into its back buffer and on to the window: a frame redraws in the back
+// buffer only the areas that changed since the frame before (scene/FrameDamage.h) and copies only
+// those to the window, with exactly the pixels of DrawFrame. The first frame, and the next after
+// RedrawAll, is whole.
+//
+// The exclusive-or work is done in memory (scene/PixelFrame.h), in the back buffer's own pixels
+// when it is a 32-bit top-down DIB section (MakeBackBuffer), else in such a bitmap of the
+// canvas's own: a frame then costs one call of the platform per changed area instead of one per
+// sprite and area, which under a layer such as Wine is most of the price. Each sprite's pixels
+// are read once. The memory device context is made once, with the canvas.
+class ASceneCanvas {
+public:
+    // backBuffer: width x height, not owned, drawn at (targetX, targetY) of the window; pixels:
+    // its memory when MakeBackBuffer made it, else null.
+    ASceneCanvas(HDC reference, HBITMAP backBuffer, std::uint32_t* pixels, int width, int height,
+                 int targetX = 0, int targetY = 0);
+    ~ASceneCanvas();
+    ASceneCanvas(const ASceneCanvas&) = delete;
+    ASceneCanvas& operator=(const ASceneCanvas&) = delete;
+
+    // Whether the canvas draws this buffer of this size at this place.
+    bool Draws(HBITMAP buffer, int bufferWidth, int bufferHeight, int x, int y) const {
+        return buffer == backBuffer && bufferWidth == width && bufferHeight == height &&
+               x == targetX && y == targetY;
+    }
+    // The next frame is drawn whole: the window was painted over, the display came back on.
+    void RedrawAll() { damage.RedrawAll(); }
+    // One frame of `balls` on `target`.
+    void Draw(HDC target, const std::vector<ABall>& balls);
+    // What the last frame redrew and copied.
+    const AFrameDamage& LastFrame() const { return damage; }
+
+private:
+    const APixelSprite* PixelsOf(ASpriteHandle sprite);
+
+    HDC reference;
+    HBITMAP backBuffer;
+    int width;
+    int height;
+    int targetX;
+    int targetY;
+    HDC bufferDC;
+    HBITMAP ownBuffer = nullptr; // when the back buffer cannot be drawn in place
+    HBITMAP drawn = nullptr;     // the bitmap that holds the frame's pixels
+    APixelFrame frame;
+    AFrameDamage damage;
+    std::unordered_map<ASpriteHandle, APixelSprite> sprites;
+    std::vector<ASpritePlacement> placements; // the frame's, pointing to the pixel sprites
+};
+
+// A back buffer that ASceneCanvas draws in place: a 32-bit top-down DIB section of width x height
+// pixels, black, and its memory in `pixels`. Null (and pixels null) when it cannot be made.
+HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pixels);
