@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Both set up the machine first.
 SHELL := /bin/bash
-XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+# A virtual screen of its own (Xvfb picks a free display number; it never resets between tests).
+XVFB := tools/with-xvfb.sh -screen 0 1920x1080x24 --
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \

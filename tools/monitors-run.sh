@@ -32,7 +32,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 wine_dir=/usr/lib/wine
 
 if [ "${1:-}" = --on-display ]; then
-    # Second stage: inside xvfb-run, holding the prefix's lock.
+    # Second stage: on the layout's virtual screen, holding the prefix's lock.
     shift
     layout=$1 standin_dir=$2 exe=$3
     shift 3
@@ -98,5 +98,5 @@ export WINEPREFIX=${WINEPREFIX:-"$build/wineprefix-monitors"}
 mkdir -p "$(dirname "$WINEPREFIX")"
 
 exec flock -o "$WINEPREFIX.run.lock" \
-    xvfb-run -a -s "-screen 0 ${right}x${bottom}x24" \
+    "$here/with-xvfb.sh" -screen 0 "${right}x${bottom}x24" -- \
     "$here/$(basename "$0")" --on-display "$layout" "$build/xinerama-standin" "$exe" "$@"

@@ -28,7 +28,7 @@ seconds=${RUN_SECONDS:-6}
 mkdir -p "$shots"
 echo "run-hack: no display; running zephirol for ${seconds}s on a virtual screen"
 # Screenshots of its window, found by its title.
-"$here/../x11/tests/with-xvfb.sh" -screen 0 "${SCREEN:-1920x1080x24}" -- bash -c '
+"$here/with-xvfb.sh" -screen 0 "${SCREEN:-1920x1080x24}" -- bash -c '
     set -u
     "$0" --window "${@:3}" &
     hack=$!

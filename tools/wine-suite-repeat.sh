@@ -16,8 +16,8 @@ for run in $(seq 1 "$runs"); do
     rm -rf "$build"/wineprefix* "$build"/xinerama-standin
     log=$logs/run-$run.log
     start=$(date +%s)
-    if xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset win64 -j "${JOBS:-$(nproc)}" "$@" \
-        >"$log" 2>&1; then
+    if tools/with-xvfb.sh -screen 0 1920x1080x24 -- ctest --preset win64 -j "${JOBS:-$(nproc)}" \
+        "$@" >"$log" 2>&1; then
         passed=$((passed + 1))
         echo "run $run of $runs: passed ($(($(date +%s) - start)) s)"
         rm -f "$log"

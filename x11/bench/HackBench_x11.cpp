@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     const char* serverText = std::getenv("XVFB_PID");
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr || serverText == nullptr) {
-        std::fprintf(stderr, "run through x11/tests/with-xvfb.sh (DISPLAY and XVFB_PID)\n");
+        std::fprintf(stderr, "run through tools/with-xvfb.sh (DISPLAY and XVFB_PID)\n");
         return 1;
     }
     const pid_t server = std::atoi(serverText);

@@ -6,6 +6,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-"$here/../../build/native"}
 seconds=${2:-10}
 for size in 1920x1080 3840x2160; do
-    "$here/../tests/with-xvfb.sh" -screen 0 "${size}x24" -- "$build/x11/bench/hack_bench" "$seconds"
+    "$here/../../tools/with-xvfb.sh" -screen 0 "${size}x24" -- "$build/x11/bench/hack_bench" "$seconds"
     echo
 done
