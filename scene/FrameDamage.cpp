@@ -97,3 +97,29 @@ void AFrameDamage::AddArea(AScreenRect area) {
     }
     areas.push_back(area);
 }
+
+std::vector<AAreaGroup> GroupAreas(const std::vector<AScreenRect>& areas) {
+    std::vector<AScreenRect> sorted = areas;
+    std::sort(sorted.begin(), sorted.end(), [](const AScreenRect& a, const AScreenRect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    std::vector<AAreaGroup> groups;
+    std::vector<long long> pixels; // of each group's areas
+    for (const AScreenRect& area : sorted) {
+        bool placed = false;
+        for (size_t g = 0; g < groups.size() && !placed; ++g) {
+            const AScreenRect box = BoundingBox(groups[g].box, area);
+            if (Area(box) <= GROUP_SLACK * (pixels[g] + Area(area))) {
+                groups[g].box = box;
+                groups[g].areas.push_back(area);
+                pixels[g] += Area(area);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            groups.push_back({area, {area}});
+            pixels.push_back(Area(area));
+        }
+    }
+    return groups;
+}

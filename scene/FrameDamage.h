@@ -52,3 +52,14 @@ private:
     bool redrawAll = true;
     bool whole = false;
 };
+
+// Areas gathered into groups of areas that lie close together: a group's bounding box holds at
+// most GROUP_SLACK times the pixels of its areas. A window system that hands a window's drawing on
+// as the bounding box of everything drawn since it last did (Wine does, to the X server) can
+// then be made to hand on each group alone, near the pixels that changed.
+struct AAreaGroup {
+    AScreenRect box;
+    std::vector<AScreenRect> areas;
+};
+constexpr long long GROUP_SLACK = 2;
+std::vector<AAreaGroup> GroupAreas(const std::vector<AScreenRect>& areas);

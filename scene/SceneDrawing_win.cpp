@@ -96,6 +96,14 @@ BITMAPINFO TopDownInfo(int width, int height) {
 
 } // namespace
 
+void HandDrawingOn() {
+    // Wine keeps what a window drew in memory of its own and hands the bounding box of all of it
+    // to the X server when the thread next looks for input, which GetAsyncKeyState does. Asking
+    // for a key that no keyboard has hands each group on alone instead of one box across the
+    // screen. On Windows this is a cheap query; the compositor works on changed areas itself.
+    GetAsyncKeyState(VK_NONAME);
+}
+
 HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pixels) {
     const BITMAPINFO info = TopDownInfo(width, height);
     void* bits = nullptr;
@@ -157,9 +165,15 @@ void ASceneCanvas::Draw(HDC target, const std::vector<ABall>& balls) {
     GdiFlush(); // the platform may still be reading the buffer for the last frame
     frame.Draw(placements, areas);
     HGDIOBJ original = SelectObject(bufferDC, drawn);
-    for (const AScreenRect& a : areas) {
-        BitBlt(target, targetX + a.left, targetY + a.top, a.Width(), a.Height(), bufferDC, a.left,
-               a.top, SRCCOPY);
+    const std::vector<AAreaGroup> groups = GroupAreas(areas);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (const AScreenRect& a : groups[g].areas) {
+            BitBlt(target, targetX + a.left, targetY + a.top, a.Width(), a.Height(), bufferDC,
+                   a.left, a.top, SRCCOPY);
+        }
+        if (g + 1 < groups.size()) {
+            HandDrawingOn();
+        }
     }
     SelectObject(bufferDC, original);
 }

@@ -93,6 +93,10 @@ private:
     std::vector<ASpritePlacement> placements; // the frame's, pointing to the pixel sprites
 };
 
+// Hands what the thread drew on windows so far on to the screen, where the platform gathers it
+// (ASceneCanvas calls it between groups of changed areas).
+void HandDrawingOn();
+
 // A back buffer that ASceneCanvas draws in place: a 32-bit top-down DIB section of width x height
 // pixels, black, and its memory in `pixels`. Null (and pixels null) when it cannot be made.
 HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pixels);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Processor time of a Windows program under Wine, per second of its run: the program's own process
 # and the Wine server's share, read from /proc outside Wine. A benchmark, run by hand:
-#   xvfb-run -a -s "-screen 0 1920x1080x24" tools/cpu-bench.sh SECONDS PROGRAM [ARGS...]
+#   tools/with-xvfb.sh -screen 0 1920x1080x24 -- tools/cpu-bench.sh SECONDS PROGRAM [ARGS...]
 # The program runs in the Wine prefix that tools/wine-run.sh gives it; after a warm-up of
 # WARMUP seconds (default 3) the use is measured over SECONDS, then the program is ended.
 set -eu

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under 64-bit Wine on several monitors, on a virtual X screen of its own.
 #   tools/monitors-run.sh LAYOUT PROGRAM [ARGS...]
+# PROGRAM is a Windows program, or a script (*.sh) that starts Windows programs itself.
 # Example: tools/monitors-run.sh 1920x1080+0+0,1280x1024+1920+0 build/win64/foo.exe
 #
 # How it works: Wine's X11 driver takes its monitors from Xinerama when the prefix sets
@@ -50,9 +51,13 @@ if [ "${1:-}" = --on-display ]; then
             /t REG_SZ /d N /f >/dev/null 2>&1
         "$wine_dir/wineserver" -w
     fi
+    # A Windows program runs under Wine; a script (*.sh, for example a benchmark that starts
+    # Windows programs itself) runs as it is, with the layout's environment and the prefix.
+    runner=("$here/wine-run.sh" "$exe")
+    case "$exe" in *.sh) runner=("$exe") ;; esac
     status=0
     ZEPHIROL_MONITORS=$layout LD_LIBRARY_PATH="$standin_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-        "$here/wine-run.sh" "$exe" "$@" || status=$?
+        "${runner[@]}" "$@" || status=$?
     # The program is done: end what Wine keeps running (the desktop, services) at once rather
     # than after the server's idle delay; the next run may be on another display.
     "$wine_dir/wineserver" -k 2>/dev/null || true

@@ -264,4 +264,44 @@ TEST(FrameDamage, FiftyBallSceneOverThousandsOfFrames) {
     EXPECT_LT(redrawn, static_cast<long long>(WIDTH) * HEIGHT * FRAMES / 5);
 }
 
+TEST(GroupAreas, CloseAreasTogetherFarAreasApart) {
+    const struct {
+        const char* what;
+        std::vector<AScreenRect> areas;
+        size_t groups;
+    } cases[] = {
+        {"none", {}, 0},
+        {"one", {{10, 10, 40, 40}}, 1},
+        {"side by side", {{10, 10, 40, 40}, {40, 10, 70, 40}}, 1},
+        {"overlapping", {{10, 10, 40, 40}, {30, 20, 60, 50}}, 1},
+        {"a little apart", {{10, 10, 40, 40}, {45, 12, 75, 42}}, 1},
+        {"far apart", {{10, 10, 40, 40}, {1500, 900, 1530, 930}}, 2},
+        {"opposite corners and the middle",
+         {{0, 0, 50, 50}, {1870, 1030, 1920, 1080}, {935, 515, 985, 565}},
+         3},
+        {"two clusters",
+         {{100, 100, 130, 130},
+          {1700, 100, 1730, 130},
+          {132, 101, 162, 131},
+          {1690, 131, 1720, 161}},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<AAreaGroup> groups = GroupAreas(c.areas);
+        EXPECT_EQ(groups.size(), c.groups);
+        size_t areas = 0;
+        for (const AAreaGroup& g : groups) {
+            long long pixels = 0;
+            for (const AScreenRect& a : g.areas) {
+                pixels += Area(a);
+                EXPECT_EQ(Intersection(g.box, a), a) << "an area outside its group's box";
+            }
+            EXPECT_LE(Area(g.box), GROUP_SLACK * pixels) << "a box mostly of unchanged pixels";
+            areas += g.areas.size();
+        }
+        EXPECT_EQ(areas, c.areas.size()) << "every area in exactly one group";
+    }
+}
+
 } // namespace
