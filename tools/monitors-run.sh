@@ -102,6 +102,8 @@ while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname 
 export WINEPREFIX=${WINEPREFIX:-"$build/wineprefix-monitors"}
 mkdir -p "$(dirname "$WINEPREFIX")"
 
+# The stand-in library is built beside the prefix (in the build folder).
 exec flock -o "$WINEPREFIX.run.lock" \
     "$here/with-xvfb.sh" -screen 0 "${right}x${bottom}x24" -- \
-    "$here/$(basename "$0")" --on-display "$layout" "$build/xinerama-standin" "$exe" "$@"
+    "$here/$(basename "$0")" --on-display "$layout" "$(dirname "$WINEPREFIX")/xinerama-standin" \
+    "$exe" "$@"
