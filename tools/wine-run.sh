@@ -19,7 +19,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$dir/wineprefix"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# No debugger: a program that crashes ends at once with its status, instead of waiting behind
+# Wine's crash dialog on the virtual screen until the test's time runs out.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
 wine=/usr/lib/wine/wine64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # First use: create the prefix once, under a lock, so parallel tests do not race.
