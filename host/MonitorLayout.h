@@ -16,6 +16,10 @@ struct AMonitor {
     bool primary = false;
 };
 
+inline bool operator==(const AMonitor& a, const AMonitor& b) {
+    return a.rect == b.rect && a.primary == b.primary;
+}
+
 // One scene: its world box is (0,0)-(width,height), drawn with its top-left corner at (x,y) of the
 // window's client area. All in pixels.
 struct ASceneArea {
@@ -25,6 +29,10 @@ struct ASceneArea {
     int y = 0;
 };
 
+inline bool operator==(const ASceneArea& a, const ASceneArea& b) {
+    return a.width == b.width && a.height == b.height && a.x == b.x && a.y == b.y;
+}
+
 struct AMonitorLayout {
     AScreenRect window;             // the window's rectangle in screen coordinates
     std::vector<ASceneArea> scenes; // the primary monitor's first, then the others in given order
@@ -32,6 +40,19 @@ struct AMonitorLayout {
     // No usable monitor was given: the host falls back to its single-display path.
     bool IsEmpty() const { return scenes.empty(); }
 };
+
+inline bool operator==(const AMonitorLayout& a, const AMonitorLayout& b) {
+    return a.window == b.window && a.scenes == b.scenes;
+}
+inline bool operator!=(const AMonitorLayout& a, const AMonitorLayout& b) {
+    return !(a == b);
+}
+
+// Where a scene of `layout` lies on the screen.
+inline AScreenRect SceneOnScreen(const AMonitorLayout& layout, const ASceneArea& scene) {
+    return {layout.window.left + scene.x, layout.window.top + scene.y,
+            layout.window.left + scene.x + scene.width, layout.window.top + scene.y + scene.height};
+}
 
 // The window and the scenes for `monitors`. Odd reports are settled thus:
 // - a monitor with an empty or inverted rectangle is left out;

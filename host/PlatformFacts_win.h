@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/MonitorLayout.h"
@@ -17,8 +18,12 @@ struct ADisplayFacts {
     // The primary display's mode number `index`, or its current mode for ENUM_CURRENT_SETTINGS
     // (EnumDisplaySettingsA); false when there is no such mode.
     std::function<bool(DWORD index, DEVMODEA& mode)> readMode;
-    // Sets the primary display's mode, for good (ChangeDisplaySettingsA with no flags).
-    std::function<LONG(DEVMODEA& mode)> changeMode;
+    // The name of the display device that is primary now ("\\.\DISPLAY1"); empty when the
+    // platform does not say (GetMonitorInfoA).
+    std::function<std::string()> primaryDevice;
+    // Sets the mode of the display device `device`, for good: ChangeDisplaySettingsExA with no
+    // flags, or ChangeDisplaySettingsA (the primary's) when `device` is empty.
+    std::function<LONG(const std::string& device, DEVMODEA& mode)> changeMode;
 };
 
 // The platform's own.
@@ -34,3 +39,9 @@ struct ALoopClock {
 };
 
 ALoopClock PlatformLoopClock();
+
+// A library's export as a typed function pointer (through void*, which both compilers accept);
+// null when the library lacks it. For what older systems of the family do not have.
+template <typename Func> Func ExportOf(HMODULE library, const char* name) {
+    return reinterpret_cast<Func>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}

@@ -28,11 +28,6 @@ constexpr const char* PASSWORD_PROVIDER = "SCRSAVE";
 typedef DWORD(WINAPI* ChangePasswordFunc)(LPCSTR provider, HWND owner, DWORD reserved1,
                                           DWORD reserved2);
 
-// A library export as a typed function pointer (through void*, which both compilers accept).
-template <typename Func> Func ExportOf(HMODULE library, const char* name) {
-    return reinterpret_cast<Func>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM found) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -58,7 +53,21 @@ ADisplayFacts PlatformDisplayFacts() {
         mode.dmSize = sizeof mode;
         return EnumDisplaySettingsA(nullptr, index, &mode) != FALSE;
     };
-    facts.changeMode = [](DEVMODEA& mode) { return ChangeDisplaySettingsA(&mode, 0); };
+    facts.primaryDevice = [] {
+        MONITORINFOEXA info{};
+        info.cbSize = sizeof info;
+        const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        if (primary == nullptr || !GetMonitorInfoA(primary, &info)) {
+            return std::string();
+        }
+        return std::string(info.szDevice);
+    };
+    facts.changeMode = [](const std::string& device, DEVMODEA& mode) {
+        if (device.empty()) {
+            return ChangeDisplaySettingsA(&mode, 0);
+        }
+        return ChangeDisplaySettingsExA(device.c_str(), &mode, nullptr, 0, nullptr);
+    };
     return facts;
 }
 
@@ -70,14 +79,19 @@ std::optional<DEVMODEA> AScrSaver::CurrentDisplayMode() const {
     return current;
 }
 
-void AScrSaver::TakeMonitorLayout() {
-    monitorLayout = PlanMonitorLayout(display.monitors());
-    if (monitorLayout.IsEmpty()) {
+AMonitorLayout AScrSaver::PlannedMonitorLayout() const {
+    AMonitorLayout layout = PlanMonitorLayout(display.monitors());
+    if (layout.IsEmpty()) {
         // No monitor listed: the primary screen as the system metrics give it.
         const AScreenRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN),
                                  GetSystemMetrics(SM_CYSCREEN)};
-        monitorLayout = PlanMonitorLayout({{screen, true}});
+        layout = PlanMonitorLayout({{screen, true}});
     }
+    return layout;
+}
+
+void AScrSaver::TakeMonitorLayout() {
+    monitorLayout = PlannedMonitorLayout();
     if (!monitorLayout.IsEmpty()) {
         // The size that is really on the screen, not the stored one.
         width = monitorLayout.scenes.front().width;
@@ -136,6 +150,9 @@ void AScrSaver::SwitchDisplayMode() {
         return; // nothing to come back to: make no switch
     }
     savedMode = *current;
+    // The device that is primary now: a monitor that comes or goes during the run may make
+    // another one primary, and the restore must not land there.
+    savedDevice = display.primaryDevice();
 
     DEVMODEA candidate{};
     SwitchToFirstAcceptableMode(
@@ -148,17 +165,22 @@ void AScrSaver::SwitchDisplayMode() {
         },
         [this, &candidate](std::uint32_t, const ADriverMode&) {
             candidate.dmFields = DISPLAY_MODE_FIELDS;
-            return display.changeMode(candidate) == DISP_CHANGE_SUCCESSFUL;
+            const bool changed =
+                display.changeMode(savedDevice, candidate) == DISP_CHANGE_SUCCESSFUL;
+            modeSwitched = modeSwitched || changed;
+            return changed;
         });
 }
 
 void AScrSaver::RestoreDisplayMode() {
-    // Also when no switch was made; but never with a record that was not read.
-    if (!savedModeValid) {
+    // Only what this run changed, and never with a record that was not read: putting a mode back
+    // that nobody switched would undo a change someone else made during the run.
+    if (!savedModeValid || !modeSwitched) {
         return;
     }
     savedMode.dmFields = DISPLAY_MODE_FIELDS;
-    display.changeMode(savedMode);
+    display.changeMode(savedDevice, savedMode);
+    modeSwitched = false;
 }
 
 void AScrSaver::PreparePassword() {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <wtsapi32.h>
+
 AScrSaver* theSaver = nullptr;
 int lastMouseX = -1;
 int lastMouseY = -1;
@@ -18,9 +20,18 @@ constexpr int MAX_MOUSE_MOVES = 5;
 
 constexpr DWORD PREVIEW_STYLE = WS_CHILD | WS_VISIBLE;
 constexpr DWORD FULL_SCREEN_STYLE = WS_POPUP | WS_VISIBLE;
+// Above every always-on-top window (a video in a corner, a clock, meeting controls), and so
+// taken by the shell as a full-screen window on every monitor.
+constexpr DWORD FULL_SCREEN_EX_STYLE = WS_EX_TOPMOST;
 constexpr DWORD TEST_WINDOW_STYLE = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // Top-left corner of the test window's client area on the screen.
 constexpr int TEST_WINDOW_ORIGIN = 50;
+
+// The session notifications (Windows XP and later); loaded by name, so that the program still
+// starts where the library does not exist.
+constexpr const char* SESSION_LIBRARY = "WTSAPI32.DLL";
+typedef BOOL(WINAPI* RegisterSessionFunc)(HWND window, DWORD flags);
+typedef BOOL(WINAPI* UnregisterSessionFunc)(HWND window);
 
 } // namespace
 
@@ -72,8 +83,24 @@ int AScrSaver::Run() {
 }
 
 void AScrSaver::WatchDisplayState() {
-    displayStateNotification = RegisterPowerSettingNotification(hWnd, &GUID_CONSOLE_DISPLAY_STATE,
+    // The display of this session: in a remote session that is the client's, not the console's
+    // monitor. Systems before Windows 8 know only the console's.
+    displayStateNotification = RegisterPowerSettingNotification(hWnd, &GUID_SESSION_DISPLAY_STATUS,
                                                                 DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (displayStateNotification == nullptr) {
+        displayStateNotification = RegisterPowerSettingNotification(
+            hWnd, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+    sessionLibrary = LoadLibraryA(SESSION_LIBRARY);
+    if (sessionLibrary != nullptr) {
+        const auto watch =
+            ExportOf<RegisterSessionFunc>(sessionLibrary, "WTSRegisterSessionNotification");
+        sessionWatched = watch != nullptr && watch(hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
+        if (!sessionWatched) {
+            FreeLibrary(sessionLibrary);
+            sessionLibrary = nullptr;
+        }
+    }
 }
 
 void AScrSaver::StopWatchingDisplayState() {
@@ -81,10 +108,22 @@ void AScrSaver::StopWatchingDisplayState() {
         UnregisterPowerSettingNotification(displayStateNotification);
         displayStateNotification = nullptr;
     }
+    if (sessionLibrary != nullptr) {
+        if (const auto unwatch = ExportOf<UnregisterSessionFunc>(
+                sessionLibrary, "WTSUnRegisterSessionNotification")) {
+            unwatch(hWnd);
+        }
+        FreeLibrary(sessionLibrary);
+        sessionLibrary = nullptr;
+    }
+    sessionWatched = false;
 }
 
 void AScrSaver::NoteDisplayState(const POWERBROADCAST_SETTING* setting) {
-    if (setting == nullptr || setting->PowerSetting != GUID_CONSOLE_DISPLAY_STATE ||
+    // Both settings carry the same states; the platform sends the one that was registered.
+    if (setting == nullptr ||
+        (setting->PowerSetting != GUID_SESSION_DISPLAY_STATUS &&
+         setting->PowerSetting != GUID_CONSOLE_DISPLAY_STATE) ||
         setting->DataLength < sizeof(DWORD)) {
         return;
     }
@@ -92,6 +131,46 @@ void AScrSaver::NoteDisplayState(const POWERBROADCAST_SETTING* setting) {
     std::memcpy(&state, setting->Data, sizeof state);
     // 0 off, 1 on, 2 dimmed: a dimmed display still shows the scene.
     displayOff = state == DISPLAY_STATE_OFF;
+}
+
+void AScrSaver::NoteSessionChange(WPARAM event) {
+    switch (event) {
+    case WTS_SESSION_LOCK:
+        sessionLocked = true;
+        break;
+    case WTS_SESSION_UNLOCK:
+        sessionLocked = false;
+        break;
+    // A session leaves one console or client and may come back on another: it is seen again
+    // once it is connected anywhere.
+    case WTS_CONSOLE_DISCONNECT:
+    case WTS_REMOTE_DISCONNECT:
+        sessionDisconnected = true;
+        break;
+    case WTS_CONSOLE_CONNECT:
+    case WTS_REMOTE_CONNECT:
+        sessionDisconnected = false;
+        break;
+    default:
+        break;
+    }
+}
+
+bool AScrSaver::RetakeMonitorLayout() {
+    if (mode != rmFullScreen || hWnd == nullptr || !running) {
+        return false;
+    }
+    const AMonitorLayout layout = PlannedMonitorLayout();
+    if (layout.IsEmpty() || layout == monitorLayout) {
+        return false; // the balls carry on
+    }
+    monitorLayout = layout;
+    width = layout.scenes.front().width;
+    height = layout.scenes.front().height;
+    ++layoutChanges;
+    const AScreenRect& all = layout.window;
+    SetWindowPos(hWnd, HWND_TOPMOST, all.left, all.top, all.Width(), all.Height(), SWP_NOACTIVATE);
+    return true;
 }
 
 void AScrSaver::UndoFullScreenPreparations() {
@@ -126,8 +205,9 @@ int AScrSaver::CreateSaverWindow() {
         // Every monitor, which is the wanted size at the corner while no layout was taken.
         const AScreenRect all =
             monitorLayout.IsEmpty() ? AScreenRect{0, 0, width, height} : monitorLayout.window;
-        hWnd = CreateWindowExA(0, SAVER_WINDOW_CLASS, caption, FULL_SCREEN_STYLE, all.left, all.top,
-                               all.Width(), all.Height(), nullptr, nullptr, hInstance, this);
+        hWnd = CreateWindowExA(FULL_SCREEN_EX_STYLE, SAVER_WINDOW_CLASS, caption, FULL_SCREEN_STYLE,
+                               all.left, all.top, all.Width(), all.Height(), nullptr, nullptr,
+                               hInstance, this);
         break;
     }
     case rmTestWindow: {
@@ -162,9 +242,9 @@ void AScrSaver::MessageLoop() {
             DispatchMessageA(&message);
             continue;
         }
-        // Closing, or the display is off: nothing is drawn until a message changes that.
+        // Closing, or nobody can see the scene: nothing is drawn until a message changes that.
         DWORD wait = INFINITE;
-        if (running && !displayOff) {
+        if (running && !Paused()) {
             const DWORD now = clock.tickCount();
             const DueCalls due = CallsDue(now, lastUpdate, lastDraw, updateInterval, drawInterval);
             if (due.update) {
@@ -243,8 +323,19 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (wParam == PBT_APMSUSPEND && verifyPassword == nullptr) {
             RequestClose();
         } else if (wParam == PBT_POWERSETTINGCHANGE) {
+            const bool wasOff = displayOff;
             NoteDisplayState(reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
+            if (wasOff && !displayOff) {
+                // A monitor that slept may have left the bus, or come back as another.
+                RetakeMonitorLayout();
+            }
         }
+        break;
+    case WM_DISPLAYCHANGE:
+        RetakeMonitorLayout();
+        break;
+    case WM_WTSSESSION_CHANGE:
+        NoteSessionChange(wParam);
         break;
     default:
         break;
@@ -253,8 +344,12 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void AScrSaver::CountMouseMove(LPARAM lParam) {
-    const int x = static_cast<int>(lParam & 0xFFFF);
-    const int y = static_cast<int>((lParam >> 16) & 0xFFFF);
+    // Where the pointer is on the screen: a window moved over new monitors puts a still pointer
+    // at other client coordinates, and that is no move.
+    POINT at{static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)};
+    ClientToScreen(hWnd, &at);
+    const int x = at.x;
+    const int y = at.y;
     if (x == lastMouseX && y == lastMouseY) {
         return;
     }

@@ -53,6 +53,13 @@ public:
     // Full screen, after the display-mode step: the monitors as they really are, in physical
     // pixels. The window covers them all; the primary's size becomes width x height.
     void TakeMonitorLayout();
+    // The same during a run, after a display change: when the monitors are no longer what the
+    // layout says, the layout is taken anew, the window moved over the new virtual screen (still
+    // above every other window) and layoutChanges counted; else nothing. True when it changed.
+    bool RetakeMonitorLayout();
+    // The layout the monitors give now (PlanMonitorLayout, or the primary screen's metrics when
+    // no monitor is listed).
+    AMonitorLayout PlannedMonitorLayout() const;
 
     // Where the scenes lie in the window's client area: in full screen one per monitor, the
     // primary's first; in the other modes one of width x height at the corner.
@@ -80,28 +87,42 @@ public:
     std::string registryKey = SETTINGS_KEY;
     std::string title = SAVER_TITLE;
 
-    // Beyond the fields above: the current mode was read into savedMode at the start (Close
-    // restores only then), and the window is being destroyed by someone else than Close.
+    // Beyond the fields above: the current mode was read into savedMode at the start, from the
+    // display device savedDevice (empty when the platform did not name it); the run changed the
+    // mode (Close restores only when both hold); the window is being destroyed by someone else
+    // than Close.
     bool savedModeValid = false;
+    std::string savedDevice;
+    bool modeSwitched = false;
     bool windowDestroyed = false;
 
-    // Full screen: the window's rectangle and the monitors' scenes (TakeMonitorLayout).
+    // Full screen: the window's rectangle and the monitors' scenes (TakeMonitorLayout), and how
+    // often a display change made it anew during the run.
     AMonitorLayout monitorLayout;
+    int layoutChanges = 0;
 
-    // The display is off (console display state): the loop calls neither Update nor Draw and
-    // waits for messages only. Dimmed counts as on.
+    // The display is off (the session's display status, or the console's where the system has
+    // no such setting); dimmed counts as on. The session is locked, or disconnected from its
+    // console or remote client. While any holds, nobody sees the scene: the loop calls neither
+    // Update nor Draw and waits for messages only.
     bool displayOff = false;
+    bool sessionLocked = false;
+    bool sessionDisconnected = false;
+    bool Paused() const { return displayOff || sessionLocked || sessionDisconnected; }
     HPOWERNOTIFY displayStateNotification = nullptr;
+    bool sessionWatched = false; // session notifications registered for the window
 
     // The platform as this run sees it: monitors, display modes and the loop's clock.
     ADisplayFacts display = PlatformDisplayFacts();
     ALoopClock clock = PlatformLoopClock();
 
 private:
+    HMODULE sessionLibrary = nullptr; // the session notifications' library, while watched
     std::optional<DEVMODEA> CurrentDisplayMode() const;
     void WatchDisplayState();
     void StopWatchingDisplayState();
     void NoteDisplayState(const POWERBROADCAST_SETTING* setting);
+    void NoteSessionChange(WPARAM event);
     void CountMouseMove(LPARAM lParam);
     void UndoFullScreenPreparations();
 };

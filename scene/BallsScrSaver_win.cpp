@@ -1,5 +1,7 @@
 #include "scene/BallsScrSaver_win.h"
 
+#include <algorithm>
+
 #include "scene/SceneDrawing_win.h"
 #include "scene/SceneBuilding.h"
 #include "scene/SpriteSource.h"
@@ -25,12 +27,7 @@ ABallsScrSaver::~ABallsScrSaver() {
     DeleteSprites(*environment);
     environment.reset();
     for (AMonitorScene& scene : otherScenes) {
-        scene.canvas.reset();
-        DeleteSprites(*scene.environment);
-        scene.environment.reset();
-        if (scene.backBuffer != nullptr) {
-            DeleteObject(scene.backBuffer);
-        }
+        DestroyScene(scene);
     }
     for (HBITMAP picture : {bluePicture, orangePicture, greenPicture, redPicture}) {
         if (picture != nullptr) {
@@ -84,20 +81,97 @@ void ABallsScrSaver::BuildScene() {
 void ABallsScrSaver::BuildOtherScenes() {
     const std::vector<ASceneArea> areas = SceneAreas();
     primaryArea = areas.front();
+    scenesLayout = monitorLayout;
+    nextSeedOffset = 1; // the primary's scene has 0
     for (size_t i = 1; i < areas.size(); ++i) {
-        AMonitorScene scene;
-        scene.area = areas[i];
-        scene.backBuffer =
-            MakeBackBuffer(hDC, scene.area.width, scene.area.height, scene.backBufferPixels);
-        scene.environment = std::make_unique<ABallEnvironment>();
-        SetSceneBox(*scene.environment, scene.area.width, scene.area.height);
-        BuildSceneOf(*scene.environment, scene.area.width, scene.area.height,
-                     static_cast<unsigned>(i));
+        AMonitorScene scene = MakeScene(areas[i]);
         scene.canvas = std::make_unique<ASceneCanvas>(hDC, scene.backBuffer, scene.backBufferPixels,
                                                       scene.area.width, scene.area.height,
                                                       scene.area.x, scene.area.y);
         otherScenes.push_back(std::move(scene));
     }
+}
+
+AMonitorScene ABallsScrSaver::MakeScene(const ASceneArea& area) {
+    AMonitorScene scene;
+    scene.area = area;
+    scene.backBuffer = MakeBackBuffer(hDC, area.width, area.height, scene.backBufferPixels);
+    scene.environment = std::make_unique<ABallEnvironment>();
+    SetSceneBox(*scene.environment, area.width, area.height);
+    BuildSceneOf(*scene.environment, area.width, area.height, nextSeedOffset++);
+    return scene;
+}
+
+void ABallsScrSaver::DestroyScene(AMonitorScene& scene) {
+    scene.canvas.reset(); // before the back buffer it draws in
+    if (scene.environment) {
+        DeleteSprites(*scene.environment);
+        scene.environment.reset();
+    }
+    if (scene.backBuffer != nullptr) {
+        DeleteObject(scene.backBuffer);
+        scene.backBuffer = nullptr;
+        scene.backBufferPixels = nullptr;
+    }
+}
+
+void ABallsScrSaver::FitScenesToLayout() {
+    if (drawing) {
+        refitPending = true; // the frame under way still draws the scenes it began with
+        return;
+    }
+    refitPending = false;
+    const AMonitorLayout layout = monitorLayout;
+    // Nothing before the scenes are built (Initialize builds them on the layout as it is then).
+    if (mode != rmFullScreen || layout.IsEmpty() || scenesLayout.IsEmpty() || !environment ||
+        layout == scenesLayout) {
+        return;
+    }
+    // Every scene as it stands, the primary's first, with its place on the screen.
+    std::vector<AMonitorScene> old;
+    AMonitorScene primary;
+    primary.area = primaryArea;
+    primary.environment = std::move(environment);
+    primary.backBuffer = backBuffer;
+    primary.backBufferPixels = backBuffer == madeBackBuffer ? backBufferPixels : nullptr;
+    backBuffer = nullptr;
+    canvas.reset();
+    old.push_back(std::move(primary));
+    for (AMonitorScene& other : otherScenes) {
+        other.canvas.reset();
+        old.push_back(std::move(other));
+    }
+    otherScenes.clear();
+
+    std::vector<AMonitorScene> fitted;
+    for (const ASceneArea& area : layout.scenes) {
+        const AScreenRect place = SceneOnScreen(layout, area);
+        auto kept = std::find_if(old.begin(), old.end(), [&](const AMonitorScene& scene) {
+            return scene.environment && SceneOnScreen(scenesLayout, scene.area) == place;
+        });
+        if (kept != old.end()) {
+            AMonitorScene scene = std::move(*kept);
+            kept->backBuffer = nullptr; // moved on: not this entry's to delete
+            scene.area = area;          // the same pixels, maybe at another place in the window
+            fitted.push_back(std::move(scene));
+        } else {
+            fitted.push_back(MakeScene(area));
+        }
+    }
+    for (AMonitorScene& gone : old) {
+        DestroyScene(gone);
+    }
+
+    AMonitorScene& first = fitted.front();
+    environment = std::move(first.environment);
+    backBuffer = first.backBuffer;
+    madeBackBuffer = first.backBuffer;
+    backBufferPixels = first.backBufferPixels;
+    primaryArea = first.area;
+    for (size_t i = 1; i < fitted.size(); ++i) {
+        otherScenes.push_back(std::move(fitted[i]));
+    }
+    scenesLayout = layout;
 }
 
 void ABallsScrSaver::BuildSceneOf(ABallEnvironment& world, int sceneWidth, int sceneHeight,
@@ -121,6 +195,7 @@ int ABallsScrSaver::Update() {
 }
 
 int ABallsScrSaver::Draw() {
+    drawing = true;
     // A canvas of its own for the back buffer as it is now: another buffer or size (a scene laid
     // out anew) starts with a whole frame.
     if (!canvas || !canvas->Draws(backBuffer, width, height, primaryArea.x, primaryArea.y)) {
@@ -129,8 +204,17 @@ int ABallsScrSaver::Draw() {
                                                 primaryArea.x, primaryArea.y);
     }
     canvas->Draw(hDC, environment->balls);
-    for (const AMonitorScene& scene : otherScenes) {
+    for (AMonitorScene& scene : otherScenes) {
+        if (!scene.canvas) {
+            scene.canvas = std::make_unique<ASceneCanvas>(
+                hDC, scene.backBuffer, scene.backBufferPixels, scene.area.width,
+                scene.area.height, scene.area.x, scene.area.y);
+        }
         scene.canvas->Draw(hDC, scene.environment->balls);
+    }
+    drawing = false;
+    if (refitPending) {
+        FitScenesToLayout();
     }
     return 0;
 }
@@ -140,7 +224,9 @@ void ABallsScrSaver::RedrawAll() {
         canvas->RedrawAll();
     }
     for (const AMonitorScene& scene : otherScenes) {
-        scene.canvas->RedrawAll();
+        if (scene.canvas) {
+            scene.canvas->RedrawAll();
+        }
     }
 }
 
@@ -149,12 +235,16 @@ int ABallsScrSaver::Cleanup() {
 }
 
 LRESULT ABallsScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool wasOff = displayOff;
+    const bool wasPaused = Paused();
+    const int layoutsBefore = layoutChanges;
     const LRESULT result = AScrSaver::WindowProc(hwnd, message, wParam, lParam);
+    if (layoutChanges != layoutsBefore) {
+        FitScenesToLayout();
+    }
     // The window shows whatever the frames drew only as long as nothing else drew on it: after
-    // a paint request (a window passed over it) or a time with the display off, the next frame
-    // is whole.
-    if ((message == WM_PAINT && hwnd == hWnd) || (wasOff && !displayOff)) {
+    // a paint request (a window passed over it) or a time nobody saw it (display off, session
+    // locked or away), the next frame is whole.
+    if ((message == WM_PAINT && hwnd == hWnd) || (wasPaused && !Paused())) {
         RedrawAll();
     }
     return result;

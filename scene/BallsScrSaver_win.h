@@ -49,6 +49,10 @@ public:
                       unsigned seedOffset);
     // Full screen over several monitors: a scene for every monitor but the primary.
     void BuildOtherScenes();
+    // After a display change during the run: a scene per monitor of the new layout. A monitor
+    // that kept its place and size on the screen keeps its scene, balls and all; every other one
+    // gets a new scene by the rules of the start; the scenes of monitors that went are dropped.
+    void FitScenesToLayout();
 
     int ballCount = DEFAULT_NUMBER; // 1 to 50; Initialize sets it from the settings
     int speed = DEFAULT_SPEED;      // 1 to 20; Initialize sets it from the settings
@@ -76,4 +80,13 @@ public:
 
 private:
     HBITMAP PictureOfClass(int sizeClass) const;
+    // A new scene of `area`'s size with its own back buffer and seed (canvas made by Draw).
+    AMonitorScene MakeScene(const ASceneArea& area);
+    static void DestroyScene(AMonitorScene& scene);
+
+    // The layout the scenes were built for, its screen places telling which scene stays.
+    AMonitorLayout scenesLayout;
+    unsigned nextSeedOffset = 0; // so that no two scenes of one run share a seed
+    bool drawing = false;        // inside Draw: a layout change waits until the frame is done
+    bool refitPending = false;
 };

@@ -51,6 +51,8 @@ LRESULT RecordingSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_MBUTTONDOWN:
     case WM_ACTIVATEAPP:
     case WM_POWERBROADCAST:
+    case WM_WTSSESSION_CHANGE:
+    case WM_DISPLAYCHANGE:
         if (!injecting) {
             return DefWindowProcA(hwnd, message, wParam, lParam);
         }
@@ -138,47 +140,6 @@ DEVMODEA CurrentMode() {
     mode.dmSize = sizeof mode;
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
     return mode;
-}
-
-DEVMODEA ModeRecord(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD frequency) {
-    DEVMODEA mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = width;
-    mode.dmPelsHeight = height;
-    mode.dmBitsPerPel = bitsPerPixel;
-    mode.dmDisplayFrequency = frequency;
-    mode.dmFields = DISPLAY_MODE_FIELDS;
-    return mode;
-}
-
-AFakeDisplay::AFakeDisplay(std::vector<DEVMODEA> modes_)
-    : modes(std::move(modes_)), monitorList(PlatformDisplayFacts().monitors()) {}
-
-ADisplayFacts AFakeDisplay::Facts() {
-    ADisplayFacts facts;
-    facts.monitors = [this] { return monitorList; };
-    facts.readMode = [this](DWORD index, DEVMODEA& mode) {
-        const size_t at = index == ENUM_CURRENT_SETTINGS ? current : index;
-        if (at >= modes.size()) {
-            return false;
-        }
-        mode = modes[at];
-        return true;
-    };
-    facts.changeMode = [this](DEVMODEA& mode) -> LONG {
-        changes.push_back(mode);
-        for (size_t i = 0; i < modes.size(); ++i) {
-            const DEVMODEA& m = modes[i];
-            if (m.dmPelsWidth == mode.dmPelsWidth && m.dmPelsHeight == mode.dmPelsHeight &&
-                m.dmBitsPerPel == mode.dmBitsPerPel &&
-                m.dmDisplayFrequency == mode.dmDisplayFrequency) {
-                current = i;
-                return DISP_CHANGE_SUCCESSFUL;
-            }
-        }
-        return DISP_CHANGE_BADMODE;
-    };
-    return facts;
 }
 
 void SaverTest::SetUp() {

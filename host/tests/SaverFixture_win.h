@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/ScrSaver_win.h"
+#include "host/tests/FakeDisplay_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
 // Records Initialize ('I'), Update ('U'), Draw ('D') and Cleanup ('C') in order. Parallel test
@@ -67,23 +68,6 @@ void DrainMessages();
 
 bool ScreenSaverRunningState();
 DEVMODEA CurrentMode();
-
-// A mode record as the driver lists it: width x height, colour depth, refresh rate.
-DEVMODEA ModeRecord(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD frequency);
-
-// A display of the test's own, for a saver's `display`: the modes it lists, which one is current,
-// the mode changes it was asked for, and monitors that the test may change at any time (the
-// platform's until then). Outlives the saver that uses it.
-class AFakeDisplay {
-public:
-    explicit AFakeDisplay(std::vector<DEVMODEA> modes);
-    ADisplayFacts Facts();
-
-    std::vector<DEVMODEA> modes;
-    size_t current = 0;                // index into modes
-    std::vector<DEVMODEA> changes;     // every mode handed to changeMode, in order
-    std::vector<AMonitor> monitorList; // what monitors() reports
-};
 
 class SaverTest : public ::testing::Test {
 protected:

@@ -84,7 +84,8 @@ TEST_F(SaverServicesTest, NegativeStoredValueLeavesTheDisplayAlone) {
     s.ChooseScreenSize();
     EXPECT_EQ(s.width, -1); // wanted: compared unsigned, no mode is that wide
     ASSERT_EQ(s.Run(), 0);
-    EXPECT_TRUE(s.savedModeValid); // read, so Close puts it back
+    EXPECT_TRUE(s.savedModeValid); // read, but no mode fits the record: nothing to put back
+    EXPECT_FALSE(s.modeSwitched);
     // The run draws at the size that is really on the screen, not the damaged record's.
     EXPECT_EQ(s.width, static_cast<int>(modeBefore.dmPelsWidth));
     EXPECT_EQ(s.height, static_cast<int>(modeBefore.dmPelsHeight));
@@ -297,17 +298,20 @@ std::vector<std::string> ModeTexts(const std::vector<DEVMODEA>& modes) {
     return texts;
 }
 
-// Close puts back only a mode that was read when the run started: a record that could not be
-// read is never handed to the display. The display is the test's own, with two modes, so that a
-// restore shows whatever modes the machine's display offers.
-TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
+// Close puts back only a mode that was read when the run started and that the run changed: a
+// record that could not be read is never handed to the display, and a mode someone else set
+// during a run that switched nothing stays. The display is the test's own, with two modes, so
+// that a restore shows whatever modes the machine's display offers.
+TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasReadAndSwitched) {
     const struct {
         const char* what;
         bool savedModeValid;
+        bool modeSwitched;
         std::vector<std::string> changesAtClose;
     } cases[] = {
-        {"read: put back", true, {"1280x1024x16@60"}},
-        {"not read: left alone", false, {}},
+        {"read and switched: put back", true, true, {"1280x1024x16@60"}},
+        {"read, not switched: left alone", true, false, {}},
+        {"not read: left alone", false, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,6 +321,7 @@ TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
         ASSERT_EQ(s.Run(), 0);
         s.savedMode = fake.modes[1];
         s.savedModeValid = c.savedModeValid;
+        s.modeSwitched = c.modeSwitched;
         fake.changes.clear();
         s.Close();
         EXPECT_EQ(ModeTexts(fake.changes), c.changesAtClose);
@@ -331,7 +336,8 @@ TEST_F(SaverServicesTest, CloseRestoresOnlyADisplayModeThatWasRead) {
 }
 
 // A run switches to the first listed mode at least as large as the record and Close puts the
-// mode of the start back; with no record the run sets the current mode again.
+// mode of the start back; with no record the run sets the current mode again. A record no mode
+// fits switches nothing, so nothing is put back.
 TEST_F(SaverServicesTest, RunSwitchesToTheRecordsModeAndCloseRestores) {
     const struct {
         const char* what;
@@ -342,9 +348,9 @@ TEST_F(SaverServicesTest, RunSwitchesToTheRecordsModeAndCloseRestores) {
         {"1280 x 1024, 16 bits",
          {{"Width", 1280}, {"Height", 1024}, {"Freq", 60}, {"CDepth", 16}},
          {"1280x1024x16@60", "1920x1080x32@60"}},
-        {"more than any mode: no switch, still a restore",
+        {"more than any mode: no switch, nothing to put back",
          {{"Width", 4000}, {"Height", 3000}, {"Freq", 60}, {"CDepth", 32}},
-         {"1920x1080x32@60"}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,12 +365,34 @@ TEST_F(SaverServicesTest, RunSwitchesToTheRecordsModeAndCloseRestores) {
         s.display = fake.Facts();
         ASSERT_EQ(s.Run(), 0);
         EXPECT_TRUE(s.savedModeValid);
+        EXPECT_EQ(s.modeSwitched, !c.changes.empty());
         s.Close();
         EXPECT_EQ(ModeTexts(fake.changes), c.changes);
         EXPECT_EQ(fake.current, 2u) << "back in the mode of the start";
+        for (const std::string& device : fake.devices) {
+            EXPECT_EQ(device, "\\\\.\\DISPLAY1");
+        }
         TearDown();
         SetUp();
     }
+}
+
+// A monitor that goes during the run may leave another one primary: Close puts the mode back on
+// the display it was read from, not on whichever is primary at the end.
+TEST_F(SaverServicesTest, CloseRestoresOntoTheDisplayTheModeWasReadFrom) {
+    ASSERT_TRUE(
+        WriteSettingsDwords({{"Width", 1280}, {"Height", 1024}, {"Freq", 60}, {"CDepth", 16}}));
+    AFakeDisplay fake({ModeRecord(1280, 1024, 16, 60), ModeRecord(1920, 1080, 32, 60)});
+    fake.current = 1;
+    fake.primary = "\\\\.\\DISPLAY2";
+    RecordingSaver& s = Make(rmFullScreen);
+    s.display = fake.Facts();
+    ASSERT_EQ(s.Run(), 0);
+    fake.primary = "\\\\.\\DISPLAY3";
+    s.Close();
+    EXPECT_EQ(ModeTexts(fake.changes),
+              (std::vector<std::string>{"1280x1024x16@60", "1920x1080x32@60"}));
+    EXPECT_EQ(fake.devices, (std::vector<std::string>{"\\\\.\\DISPLAY2", "\\\\.\\DISPLAY2"}));
 }
 
 TEST_F(SaverServicesTest, OnTheNtFamilyNoPasswordIsAsked) {

@@ -36,6 +36,7 @@ TEST_F(ScrSaverTest, TestWindowHasA640By480ClientAreaAt50_50) {
     GetClassNameA(s.hWnd, className, sizeof className);
     EXPECT_STREQ(className, "BallsSaverWndClass");
     EXPECT_NE(s.hDC, nullptr);
+    EXPECT_EQ(GetWindowLongA(s.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "an ordinary window";
 }
 
 TEST_F(ScrSaverTest, PreviewCoversItsParentsClientArea) {
@@ -75,6 +76,7 @@ TEST_F(ScrSaverTest, FullScreenRunCoversTheScreenAndLeavesTheDisplayAsItWas) {
     EXPECT_EQ(rect.right, static_cast<LONG>(modeBefore.dmPelsWidth));
     EXPECT_EQ(rect.bottom, static_cast<LONG>(modeBefore.dmPelsHeight));
     EXPECT_EQ(GetWindowLongA(s.hWnd, GWL_STYLE) & (WS_POPUP | WS_CAPTION), WS_POPUP);
+    EXPECT_EQ(GetWindowLongA(s.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
     s.Close();
     EXPECT_FALSE(ScreenSaverRunningState());
     EXPECT_EQ(s.calls, "IC");
@@ -367,6 +369,106 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
     EXPECT_EQ(s.displayStateNotification, nullptr); // unregistered by Close
 }
 
+// Away and back as the platform tells it: the session notifications (WM_WTSSESSION_CHANGE with
+// the event and the session's number) and the session's display status. Each case leaves with
+// its first events and comes back with its last ones; in between the run is still away.
+TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheSessionIsAway) {
+    using Event = std::function<void(RecordingSaver&)>;
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    auto change = [session](WPARAM event) -> Event {
+        return [event, session](RecordingSaver& s) {
+            Inject(s, WM_WTSSESSION_CHANGE, event, static_cast<LPARAM>(session));
+        };
+    };
+    auto sessionDisplay = [](DWORD state) -> Event {
+        return
+            [state](RecordingSaver& s) { SendDisplayState(s, GUID_SESSION_DISPLAY_STATUS, state); };
+    };
+    const struct {
+        const char* what;
+        std::vector<Event> away;
+        std::vector<Event> back;
+    } cases[] = {
+        {"locked", {change(WTS_SESSION_LOCK)}, {change(WTS_SESSION_UNLOCK)}},
+        {"remote client gone", {change(WTS_REMOTE_DISCONNECT)}, {change(WTS_REMOTE_CONNECT)}},
+        {"console left, back over a remote client",
+         {change(WTS_CONSOLE_DISCONNECT)},
+         {change(WTS_REMOTE_CONNECT)}},
+        {"remote client gone, back on the console",
+         {change(WTS_REMOTE_DISCONNECT)},
+         {change(WTS_CONSOLE_CONNECT)}},
+        {"the session's display off", {sessionDisplay(0)}, {sessionDisplay(1)}},
+        {"locked and gone: unlocked but still gone",
+         {change(WTS_SESSION_LOCK), change(WTS_REMOTE_DISCONNECT)},
+         {change(WTS_SESSION_UNLOCK), change(WTS_REMOTE_CONNECT)}},
+        {"gone and the display off: back but the display still off",
+         {change(WTS_CONSOLE_DISCONNECT), sessionDisplay(0)},
+         {change(WTS_CONSOLE_CONNECT), sessionDisplay(1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(rmTestWindow);
+        ASSERT_EQ(s.Run(), 0);
+        EXPECT_TRUE(s.sessionWatched);
+        DWORD ahead = 0;
+        s.clock.tickCount = [&ahead] { return GetTickCount() + ahead; };
+        // Every sleep of the loop, to see that it waits for messages alone while away.
+        std::vector<DWORD> waits;
+        s.clock.wait = [&waits, wait = s.clock.wait](DWORD milliseconds) {
+            waits.push_back(milliseconds);
+            wait(milliseconds);
+        };
+        std::vector<std::string> marks;
+        std::vector<DWORD> markTicks;
+        std::vector<size_t> markWaits;
+        auto mark = [&] {
+            marks.push_back(s.calls);
+            markTicks.push_back(GetTickCount());
+            markWaits.push_back(waits.size());
+        };
+        Script script;
+        script.steps.insert(script.steps.end(), 3, [] {});
+        script.steps.push_back([&] {
+            for (const Event& e : c.away) {
+                e(s);
+            }
+            mark();
+        });
+        script.steps.insert(script.steps.end(), 10, [] {});
+        script.steps.push_back([&] {
+            mark();
+            ahead += 60000; // a long night: catching up would show as a burst of Updates
+            for (size_t i = 0; i + 1 < c.back.size(); ++i) {
+                c.back[i](s);
+                EXPECT_TRUE(s.Paused()) << "back after " << i + 1 << " of the events only";
+            }
+            c.back.back()(s);
+            EXPECT_FALSE(s.Paused());
+        });
+        script.steps.insert(script.steps.end(), 5, [] {});
+        script.steps.push_back([&] { mark(), s.RequestClose(); });
+        RunLoop(s, script);
+        s.clock = PlatformLoopClock(); // `ahead` and `waits` end with this case
+        EXPECT_FALSE(script.timedOut);
+        ASSERT_EQ(marks.size(), 3u);
+        EXPECT_EQ(marks[1].substr(marks[0].size()), "") << "away";
+        ASSERT_GT(markWaits[1], markWaits[0]) << "the loop slept while away";
+        for (size_t i = markWaits[0]; i < markWaits[1]; ++i) {
+            EXPECT_EQ(waits[i], INFINITE) << "a sleep with a timeout while away";
+        }
+        const std::string resumed = marks[2].substr(marks[1].size());
+        EXPECT_NE(resumed.find("UD"), std::string::npos) << "back";
+        const DWORD elapsed = markTicks[2] - markTicks[1];
+        EXPECT_LE(static_cast<DWORD>(std::count(resumed.begin(), resumed.end(), 'U')),
+                  elapsed / 13 + 1)
+            << elapsed << " ms after coming back";
+        EXPECT_FALSE(s.sessionWatched); // unregistered by Close
+    }
+}
+
 void CALLBACK QuitNow(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     PostQuitMessage(0);
@@ -522,6 +624,23 @@ TEST_F(ScrSaverTest, FiveMouseMovesNeverEndARunHoweverFarApart) {
     EXPECT_FALSE(script.timedOut);
     EXPECT_EQ(script.ran, script.steps.size());
     EXPECT_EQ(s.calls.back(), 'C');
+}
+
+// The pointer's place on the screen decides what a move is: moving the window under a still
+// pointer (a display change lays the run out anew) gives it other client coordinates, no move.
+TEST_F(ScrSaverTest, MouseMovesCountByThePositionOnTheScreen) {
+    RecordingSaver& s = Make(rmFullScreen);
+    ASSERT_EQ(s.Run(), 0);
+    Inject(s, WM_MOUSEMOVE, 0, Point(100, 100));
+    EXPECT_EQ(s.mouseMoves, 1);
+    RECT window{};
+    GetWindowRect(s.hWnd, &window);
+    ASSERT_TRUE(SetWindowPos(s.hWnd, nullptr, window.left - 50, window.top - 30, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    Inject(s, WM_MOUSEMOVE, 0, Point(150, 130)); // the same place on the screen
+    EXPECT_EQ(s.mouseMoves, 1);
+    Inject(s, WM_MOUSEMOVE, 0, Point(100, 100)); // the same client point, another screen point
+    EXPECT_EQ(s.mouseMoves, 2);
 }
 
 TEST_F(ScrSaverTest, CursorHiddenOnlyInFullScreen) {

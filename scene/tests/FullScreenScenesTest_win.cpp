@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
+#include "host/tests/FakeDisplay_win.h"
 #include "host/tests/ScreenMonitors_win.h"
 #include "scene/tests/SceneSaverTest_win.h"
 
@@ -323,6 +325,230 @@ TEST_F(FullScreenScenes, OneMonitorIsCoveredByOneSceneAtTheCorner) {
     EXPECT_TRUE(s.otherScenes.empty());
     EXPECT_EQ(s.primaryArea.x, 0);
     EXPECT_EQ(s.primaryArea.y, 0);
+}
+
+// ---- Always on top ----
+
+LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// An always-on-top window of another program (a video in a corner, a clock) at the middle of
+// `on`, shown before the run starts.
+HWND ShowAlwaysOnTopWindow(const RECT& on) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = PlainWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = "AlwaysOnTopWindow";
+    RegisterClassA(&windowClass);
+    const int x = (on.left + on.right) / 2 - 100;
+    const int y = (on.top + on.bottom) / 2 - 75;
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "AlwaysOnTopWindow", "on top",
+                                  WS_POPUP | WS_VISIBLE, x, y, 200, 150, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(window);
+    return window;
+}
+
+TEST_F(FullScreenScenes, TheRunIsAboveAlwaysOnTopWindows) {
+    std::vector<HWND> onTop;
+    for (const ScreenMonitor& m : ScreenMonitors()) {
+        onTop.push_back(ShowAlwaysOnTopWindow(m.rect));
+        ASSERT_NE(onTop.back(), nullptr);
+    }
+    ABallsScrSaver& s = Start();
+    EXPECT_EQ(GetWindowLongA(s.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+    for (HWND window : onTop) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EXPECT_EQ(WindowFromPoint(centre), s.hWnd)
+            << "an always-on-top window over the run at " << centre.x << "," << centre.y;
+        DestroyWindow(window);
+    }
+}
+
+// ---- Displays that change during the run ----
+
+AMonitor Monitor(int left, int top, int right, int bottom, bool primary = false) {
+    return {{left, top, right, bottom}, primary};
+}
+
+std::string Text(const AScreenRect& r) {
+    return Text(RECT{r.left, r.top, r.right, r.bottom});
+}
+
+// The display-state notification as the platform sends it.
+void SendDisplayState(HWND window, DWORD state) {
+    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+    auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
+    setting->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
+    setting->DataLength = sizeof state;
+    std::memcpy(setting->Data, &state, sizeof state);
+    SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                 reinterpret_cast<LPARAM>(setting));
+}
+
+// One whole frame of every scene, drawn into a bitmap of the window's client size that was
+// filled with `mark` before: what the frame covers, and what it leaves.
+std::vector<std::uint32_t> WholeFrame(ABallsScrSaver& s, int width, int height,
+                                      std::uint32_t mark) {
+    s.Draw(); // every canvas made against the window's own context first
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(s.hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<std::uint32_t*>(bits);
+    std::fill(p, p + static_cast<size_t>(width) * height, mark);
+    HDC memory = CreateCompatibleDC(s.hDC);
+    HGDIOBJ old = SelectObject(memory, dib);
+    const HDC window = s.hDC;
+    s.hDC = memory;
+    s.RedrawAll();
+    s.Draw();
+    s.hDC = window;
+    GdiFlush();
+    std::vector<std::uint32_t> pixels(p, p + static_cast<size_t>(width) * height);
+    for (std::uint32_t& pixel : pixels) {
+        pixel &= 0x00FFFFFFu;
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(dib);
+    return pixels;
+}
+
+// A monitor that sleeps and leaves the bus, a dock, a new resolution: the run takes the monitors
+// anew. A monitor that kept its rectangle keeps its scene (the same world, balls and all); a new
+// or changed one gets a new scene of its size; a removed one's scene goes. The monitors are the
+// test's own, so every change can be made on any screen. Each change comes once as a display
+// change, once as a display change while the display is off, and once with the display coming
+// back on alone.
+TEST_F(FullScreenScenes, ScenesFollowMonitorsThatChangeDuringTheRun) {
+    const std::vector<AMonitor> start{Monitor(0, 0, 1920, 1080, true),
+                                      Monitor(1920, 0, 3200, 1024)};
+    const struct {
+        const char* what;
+        std::vector<AMonitor> after;
+        std::vector<AScreenRect> kept; // monitors whose scene is the one of the start
+    } cases[] = {
+        {"secondary removed", {Monitor(0, 0, 1920, 1080, true)}, {{0, 0, 1920, 1080}}},
+        {"primary removed: the other is primary at 0,0", {Monitor(0, 0, 1280, 1024, true)}, {}},
+        {"monitor added above",
+         {Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 3200, 1024),
+          Monitor(0, -768, 1024, 0)},
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}},
+        {"primary resized",
+         {Monitor(0, 0, 1280, 720, true), Monitor(1920, 0, 3200, 1024)},
+         {{1920, 0, 3200, 1024}}},
+        {"secondary moved to the left: the primary's scene moves in the window",
+         {Monitor(0, 0, 1920, 1080, true), Monitor(-1280, 0, 0, 1024)},
+         {{0, 0, 1920, 1080}}},
+        {"the same monitors", start, {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}},
+    };
+    enum How { MESSAGE, MESSAGE_WHILE_OFF, DISPLAY_BACK_ON };
+    const char* const hows[] = {"display change", "display change while the display is off",
+                                "the display back on"};
+    for (How how : {MESSAGE, MESSAGE_WHILE_OFF, DISPLAY_BACK_ON}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", on " + hows[how]);
+            AFakeDisplay fake({ModeRecord(1920, 1080, 32, 60)});
+            fake.monitorList = start;
+            ABallsScrSaver& s = SceneSaverTest::Start(
+                rmFullScreen, [&fake](ABallsScrSaver& saver) { saver.display = fake.Facts(); });
+            for (int i = 0; i < 5; ++i) {
+                s.Update();
+                s.Draw();
+            }
+            std::vector<std::pair<AScreenRect, const ABallEnvironment*>> before;
+            for (const Scene& scene : Scenes()) {
+                const RECT& r = scene.onScreen;
+                before.push_back({{r.left, r.top, r.right, r.bottom}, scene.world});
+            }
+            const int changesBefore = s.layoutChanges;
+
+            fake.monitorList = c.after;
+            if (how != MESSAGE) {
+                SendDisplayState(s.hWnd, 0);
+            }
+            if (how != DISPLAY_BACK_ON) {
+                SendMessageA(s.hWnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+            }
+            if (how != MESSAGE) {
+                SendDisplayState(s.hWnd, 1);
+            }
+            EXPECT_FALSE(s.Paused());
+
+            const AMonitorLayout planned = PlanMonitorLayout(c.after);
+            RECT window{};
+            GetWindowRect(s.hWnd, &window);
+            EXPECT_EQ(Text(window), Text(planned.window)) << "the new virtual screen";
+            EXPECT_EQ(GetWindowLongA(s.hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+            EXPECT_EQ(s.layoutChanges, changesBefore + (c.after == start ? 0 : 1));
+
+            const std::vector<Scene> scenes = Scenes();
+            ASSERT_EQ(scenes.size(), c.after.size());
+            for (const AMonitor& m : c.after) {
+                SCOPED_TRACE("monitor " + Text(m.rect));
+                auto scene = std::find_if(scenes.begin(), scenes.end(), [&m](const Scene& sc) {
+                    return sc.onScreen.left == m.rect.left && sc.onScreen.top == m.rect.top &&
+                           sc.onScreen.right == m.rect.right &&
+                           sc.onScreen.bottom == m.rect.bottom;
+                });
+                ASSERT_NE(scene, scenes.end()) << "no scene on this monitor";
+                EXPECT_EQ(scene == scenes.begin(), m.primary) << "the primary's scene first";
+                EXPECT_EQ(scene->world->boxMax.x, static_cast<double>(m.rect.Width()));
+                EXPECT_EQ(scene->world->boxMax.y, static_cast<double>(m.rect.Height()));
+                EXPECT_FALSE(scene->world->balls.empty());
+                ExpectEveryBallInside(*scene);
+                const bool kept = std::find(c.kept.begin(), c.kept.end(), m.rect) != c.kept.end();
+                auto old = std::find_if(before.begin(), before.end(), [&](const auto& b) {
+                    return b.second == scene->world;
+                });
+                if (kept) {
+                    ASSERT_NE(old, before.end()) << "a monitor that stayed got a new scene";
+                    EXPECT_EQ(Text(old->first), Text(m.rect));
+                } else {
+                    EXPECT_EQ(old, before.end()) << "a new or changed monitor kept an old scene";
+                }
+            }
+            // A whole frame covers every monitor's pixels and nothing outside them.
+            constexpr std::uint32_t MARK = 0x00FF00FFu;
+            const int width = window.right - window.left;
+            const int height = window.bottom - window.top;
+            const std::vector<std::uint32_t> frame = WholeFrame(s, width, height, MARK);
+            long outside = 0, missed = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const POINT p{window.left + x, window.top + y};
+                    bool onMonitor = false;
+                    for (const Scene& scene : scenes) {
+                        onMonitor = onMonitor || PtInRect(&scene.onScreen, p);
+                    }
+                    const bool marked = frame[static_cast<size_t>(y) * width + x] == MARK;
+                    outside += !onMonitor && !marked ? 1 : 0;
+                    missed += onMonitor && marked ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(missed, 0) << "monitor pixels no frame reached";
+            EXPECT_EQ(outside, 0) << "pixels drawn outside every monitor";
+            // The run goes on.
+            for (int i = 0; i < 5; ++i) {
+                s.Update();
+                s.Draw();
+            }
+            for (const Scene& scene : Scenes()) {
+                ExpectEveryBallInside(scene);
+            }
+            Stop();
+        }
+    }
 }
 
 } // namespace
