@@ -207,8 +207,8 @@ int ABallsScrSaver::Draw() {
     for (AMonitorScene& scene : otherScenes) {
         if (!scene.canvas) {
             scene.canvas = std::make_unique<ASceneCanvas>(
-                hDC, scene.backBuffer, scene.backBufferPixels, scene.area.width,
-                scene.area.height, scene.area.x, scene.area.y);
+                hDC, scene.backBuffer, scene.backBufferPixels, scene.area.width, scene.area.height,
+                scene.area.x, scene.area.y);
         }
         scene.canvas->Draw(hDC, scene.environment->balls);
     }

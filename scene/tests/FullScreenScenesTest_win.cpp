@@ -441,8 +441,7 @@ TEST_F(FullScreenScenes, ScenesFollowMonitorsThatChangeDuringTheRun) {
         {"secondary removed", {Monitor(0, 0, 1920, 1080, true)}, {{0, 0, 1920, 1080}}},
         {"primary removed: the other is primary at 0,0", {Monitor(0, 0, 1280, 1024, true)}, {}},
         {"monitor added above",
-         {Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 3200, 1024),
-          Monitor(0, -768, 1024, 0)},
+         {Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 3200, 1024), Monitor(0, -768, 1024, 0)},
          {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}},
         {"primary resized",
          {Monitor(0, 0, 1280, 720, true), Monitor(1920, 0, 3200, 1024)},
@@ -498,8 +497,7 @@ TEST_F(FullScreenScenes, ScenesFollowMonitorsThatChangeDuringTheRun) {
                 SCOPED_TRACE("monitor " + Text(m.rect));
                 auto scene = std::find_if(scenes.begin(), scenes.end(), [&m](const Scene& sc) {
                     return sc.onScreen.left == m.rect.left && sc.onScreen.top == m.rect.top &&
-                           sc.onScreen.right == m.rect.right &&
-                           sc.onScreen.bottom == m.rect.bottom;
+                           sc.onScreen.right == m.rect.right && sc.onScreen.bottom == m.rect.bottom;
                 });
                 ASSERT_NE(scene, scenes.end()) << "no scene on this monitor";
                 EXPECT_EQ(scene == scenes.begin(), m.primary) << "the primary's scene first";
@@ -508,9 +506,8 @@ TEST_F(FullScreenScenes, ScenesFollowMonitorsThatChangeDuringTheRun) {
                 EXPECT_FALSE(scene->world->balls.empty());
                 ExpectEveryBallInside(*scene);
                 const bool kept = std::find(c.kept.begin(), c.kept.end(), m.rect) != c.kept.end();
-                auto old = std::find_if(before.begin(), before.end(), [&](const auto& b) {
-                    return b.second == scene->world;
-                });
+                auto old = std::find_if(before.begin(), before.end(),
+                                        [&](const auto& b) { return b.second == scene->world; });
                 if (kept) {
                     ASSERT_NE(old, before.end()) << "a monitor that stayed got a new scene";
                     EXPECT_EQ(Text(old->first), Text(m.rect));
