@@ -210,6 +210,9 @@ int ABallsScrSaver::Draw() {
                 hDC, scene.backBuffer, scene.backBufferPixels, scene.area.width, scene.area.height,
                 scene.area.x, scene.area.y);
         }
+        // The last group of the scene before goes on alone, not in one box with this one's
+        // first across the gap between the monitors.
+        HandDrawingOn();
         scene.canvas->Draw(hDC, scene.environment->balls);
     }
     drawing = false;

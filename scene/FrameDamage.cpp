@@ -104,21 +104,18 @@ std::vector<AAreaGroup> GroupAreas(const std::vector<AScreenRect>& areas) {
         return a.top != b.top ? a.top < b.top : a.left < b.left;
     });
     std::vector<AAreaGroup> groups;
-    std::vector<long long> pixels; // of each group's areas
     for (const AScreenRect& area : sorted) {
         bool placed = false;
         for (size_t g = 0; g < groups.size() && !placed; ++g) {
             const AScreenRect box = BoundingBox(groups[g].box, area);
-            if (Area(box) <= GROUP_SLACK * (pixels[g] + Area(area))) {
+            if (Area(box) - Area(groups[g].box) <= Area(area) + HANDOVER_PIXELS) {
                 groups[g].box = box;
                 groups[g].areas.push_back(area);
-                pixels[g] += Area(area);
                 placed = true;
             }
         }
         if (!placed) {
             groups.push_back({area, {area}});
-            pixels.push_back(Area(area));
         }
     }
     return groups;

@@ -53,13 +53,16 @@ private:
     bool whole = false;
 };
 
-// Areas gathered into groups of areas that lie close together: a group's bounding box holds at
-// most GROUP_SLACK times the pixels of its areas. A window system that hands a window's drawing on
-// as the bounding box of everything drawn since it last did (Wine does, to the X server) can
-// then be made to hand on each group alone, near the pixels that changed.
+// Areas gathered into groups. A window system that hands a window's drawing on as the bounding
+// box of everything drawn since it last did (Wine does, to the X server) can be made to hand on
+// each group alone, near the pixels that changed. Each handing-on has a price of its own, about
+// what copying HANDOVER_PIXELS pixels more costs (measured under Wine on Xvfb: fewer, larger
+// groups cost less in all, and the X server's share stays that of the changed areas), so an area
+// joins a group when that grows the group's box by no more than the area's own pixels and
+// HANDOVER_PIXELS; else it starts a group.
 struct AAreaGroup {
     AScreenRect box;
     std::vector<AScreenRect> areas;
 };
-constexpr long long GROUP_SLACK = 2;
+constexpr long long HANDOVER_PIXELS = 65536;
 std::vector<AAreaGroup> GroupAreas(const std::vector<AScreenRect>& areas);

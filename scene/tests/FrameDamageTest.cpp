@@ -276,14 +276,17 @@ TEST(GroupAreas, CloseAreasTogetherFarAreasApart) {
         {"overlapping", {{10, 10, 40, 40}, {30, 20, 60, 50}}, 1},
         {"a little apart", {{10, 10, 40, 40}, {45, 12, 75, 42}}, 1},
         {"far apart", {{10, 10, 40, 40}, {1500, 900, 1530, 930}}, 2},
+        // 20 000 pixels between two balls cost less than handing each on alone; 100 000 more.
+        {"a ball's width apart in a row", {{100, 100, 200, 200}, {300, 100, 400, 200}}, 1},
+        {"ten balls' widths apart in a row", {{100, 100, 200, 200}, {1100, 100, 1200, 200}}, 2},
         {"opposite corners and the middle",
          {{0, 0, 50, 50}, {1870, 1030, 1920, 1080}, {935, 515, 985, 565}},
          3},
         {"two clusters",
          {{100, 100, 130, 130},
-          {1700, 100, 1730, 130},
+          {1700, 900, 1730, 930},
           {132, 101, 162, 131},
-          {1690, 131, 1720, 161}},
+          {1690, 931, 1720, 961}},
          2},
     };
     for (const auto& c : cases) {
@@ -297,7 +300,10 @@ TEST(GroupAreas, CloseAreasTogetherFarAreasApart) {
                 pixels += Area(a);
                 EXPECT_EQ(Intersection(g.box, a), a) << "an area outside its group's box";
             }
-            EXPECT_LE(Area(g.box), GROUP_SLACK * pixels) << "a box mostly of unchanged pixels";
+            // Each area that joined saves one handing-on and may cost no more than that.
+            const long long handoversSaved = static_cast<long long>(g.areas.size()) - 1;
+            EXPECT_LE(Area(g.box), pixels + handoversSaved * HANDOVER_PIXELS)
+                << "more unchanged pixels than the handing-on they save";
             areas += g.areas.size();
         }
         EXPECT_EQ(areas, c.areas.size()) << "every area in exactly one group";
