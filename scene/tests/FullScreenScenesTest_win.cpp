@@ -329,15 +329,11 @@ TEST_F(FullScreenScenes, OneMonitorIsCoveredByOneSceneAtTheCorner) {
 
 // ---- Always on top ----
 
-LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 // An always-on-top window of another program (a video in a corner, a clock) at the middle of
 // `on`, shown before the run starts.
 HWND ShowAlwaysOnTopWindow(const RECT& on) {
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = PlainWindowProc;
+    windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = "AlwaysOnTopWindow";
