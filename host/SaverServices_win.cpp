@@ -91,7 +91,11 @@ AMonitorLayout AScrSaver::PlannedMonitorLayout() const {
 }
 
 void AScrSaver::TakeMonitorLayout() {
-    monitorLayout = PlannedMonitorLayout();
+    UseMonitorLayout(PlannedMonitorLayout());
+}
+
+void AScrSaver::UseMonitorLayout(const AMonitorLayout& layout) {
+    monitorLayout = layout;
     if (!monitorLayout.IsEmpty()) {
         // The size that is really on the screen, not the stored one.
         width = monitorLayout.scenes.front().width;

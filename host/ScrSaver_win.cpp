@@ -95,8 +95,7 @@ void AScrSaver::WatchDisplayState() {
     if (sessionLibrary != nullptr) {
         const auto watch =
             ExportOf<RegisterSessionFunc>(sessionLibrary, "WTSRegisterSessionNotification");
-        sessionWatched = watch != nullptr && watch(hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
-        if (!sessionWatched) {
+        if (watch == nullptr || watch(hWnd, NOTIFY_FOR_THIS_SESSION) == FALSE) {
             FreeLibrary(sessionLibrary);
             sessionLibrary = nullptr;
         }
@@ -116,7 +115,6 @@ void AScrSaver::StopWatchingDisplayState() {
         FreeLibrary(sessionLibrary);
         sessionLibrary = nullptr;
     }
-    sessionWatched = false;
 }
 
 void AScrSaver::NoteDisplayState(const POWERBROADCAST_SETTING* setting) {
@@ -164,9 +162,7 @@ bool AScrSaver::RetakeMonitorLayout() {
     if (layout.IsEmpty() || layout == monitorLayout) {
         return false; // the balls carry on
     }
-    monitorLayout = layout;
-    width = layout.scenes.front().width;
-    height = layout.scenes.front().height;
+    UseMonitorLayout(layout);
     ++layoutChanges;
     const AScreenRect& all = layout.window;
     SetWindowPos(hWnd, HWND_TOPMOST, all.left, all.top, all.Width(), all.Height(), SWP_NOACTIVATE);

@@ -110,7 +110,8 @@ public:
     bool sessionDisconnected = false;
     bool Paused() const { return displayOff || sessionLocked || sessionDisconnected; }
     HPOWERNOTIFY displayStateNotification = nullptr;
-    bool sessionWatched = false; // session notifications registered for the window
+    // Session notifications are registered for the window.
+    bool SessionWatched() const { return sessionLibrary != nullptr; }
 
     // The platform as this run sees it: monitors, display modes and the loop's clock.
     ADisplayFacts display = PlatformDisplayFacts();
@@ -119,6 +120,8 @@ public:
 private:
     HMODULE sessionLibrary = nullptr; // the session notifications' library, while watched
     std::optional<DEVMODEA> CurrentDisplayMode() const;
+    // `layout` becomes the run's; its primary's size becomes width x height.
+    void UseMonitorLayout(const AMonitorLayout& layout);
     void WatchDisplayState();
     void StopWatchingDisplayState();
     void NoteDisplayState(const POWERBROADCAST_SETTING* setting);

@@ -84,11 +84,7 @@ void ABallsScrSaver::BuildOtherScenes() {
     scenesLayout = monitorLayout;
     nextSeedOffset = 1; // the primary's scene has 0
     for (size_t i = 1; i < areas.size(); ++i) {
-        AMonitorScene scene = MakeScene(areas[i]);
-        scene.canvas = std::make_unique<ASceneCanvas>(hDC, scene.backBuffer, scene.backBufferPixels,
-                                                      scene.area.width, scene.area.height,
-                                                      scene.area.x, scene.area.y);
-        otherScenes.push_back(std::move(scene));
+        otherScenes.push_back(MakeScene(areas[i]));
     }
 }
 
@@ -122,9 +118,9 @@ void ABallsScrSaver::FitScenesToLayout() {
     }
     refitPending = false;
     const AMonitorLayout layout = monitorLayout;
-    // Nothing before the scenes are built (Initialize builds them on the layout as it is then).
-    if (mode != rmFullScreen || layout.IsEmpty() || scenesLayout.IsEmpty() || !environment ||
-        layout == scenesLayout) {
+    // Nothing before the scenes are built (Initialize builds them on the layout as it is then;
+    // only a full-screen run has a layout).
+    if (layout.IsEmpty() || scenesLayout.IsEmpty() || layout == scenesLayout) {
         return;
     }
     // Every scene as it stands, the primary's first, with its place on the screen.

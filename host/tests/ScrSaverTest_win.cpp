@@ -412,7 +412,7 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheSessionIsAway) {
         SetUp();
         RecordingSaver& s = Make(rmTestWindow);
         ASSERT_EQ(s.Run(), 0);
-        EXPECT_TRUE(s.sessionWatched);
+        EXPECT_TRUE(s.SessionWatched());
         DWORD ahead = 0;
         s.clock.tickCount = [&ahead] { return GetTickCount() + ahead; };
         // Every sleep of the loop, to see that it waits for messages alone while away.
@@ -465,7 +465,7 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheSessionIsAway) {
         EXPECT_LE(static_cast<DWORD>(std::count(resumed.begin(), resumed.end(), 'U')),
                   elapsed / 13 + 1)
             << elapsed << " ms after coming back";
-        EXPECT_FALSE(s.sessionWatched); // unregistered by Close
+        EXPECT_FALSE(s.SessionWatched()); // unregistered by Close
     }
 }
 

@@ -16,6 +16,7 @@
 #include "scene/BallsScrSaver_win.h"
 #include "host/tests/FakeDisplay_win.h"
 #include "host/tests/ScreenMonitors_win.h"
+#include "scene/tests/DibTarget_win.h"
 #include "scene/tests/SceneSaverTest_win.h"
 
 namespace {
@@ -55,27 +56,9 @@ struct ClientPixels {
         GetClientRect(s.hWnd, &client);
         width = client.right;
         height = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // rows from the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(s.hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HDC memory = CreateCompatibleDC(s.hDC);
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, width, height, s.hDC, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* p = static_cast<const std::uint32_t*>(bits);
-        pixels.assign(p, p + static_cast<size_t>(width) * height);
-        for (std::uint32_t& pixel : pixels) {
-            pixel &= 0x00FFFFFFu;
-        }
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(dib);
+        ADibTarget copy(s.hDC, width, height);
+        BitBlt(copy.dc, 0, 0, width, height, s.hDC, 0, 0, SRCCOPY);
+        pixels = copy.Pixels();
     }
     std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
@@ -388,36 +371,16 @@ void SendDisplayState(HWND window, DWORD state) {
 
 // One whole frame of every scene, drawn into a bitmap of the window's client size that was
 // filled with `mark` before: what the frame covers, and what it leaves.
-std::vector<std::uint32_t> WholeFrame(ABallsScrSaver& s, int width, int height,
-                                      std::uint32_t mark) {
+std::vector<std::uint32_t> WholeFrame(ABallsScrSaver& s, int width, int height, COLORREF mark) {
     s.Draw(); // every canvas made against the window's own context first
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(s.hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* p = static_cast<std::uint32_t*>(bits);
-    std::fill(p, p + static_cast<size_t>(width) * height, mark);
-    HDC memory = CreateCompatibleDC(s.hDC);
-    HGDIOBJ old = SelectObject(memory, dib);
+    ADibTarget target(s.hDC, width, height);
+    target.Fill(mark);
     const HDC window = s.hDC;
-    s.hDC = memory;
+    s.hDC = target.dc;
     s.RedrawAll();
     s.Draw();
     s.hDC = window;
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(p, p + static_cast<size_t>(width) * height);
-    for (std::uint32_t& pixel : pixels) {
-        pixel &= 0x00FFFFFFu;
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(dib);
-    return pixels;
+    return target.Pixels();
 }
 
 // A monitor that sleeps and leaves the bus, a dock, a new resolution: the run takes the monitors
@@ -515,7 +478,8 @@ TEST_F(FullScreenScenes, ScenesFollowMonitorsThatChangeDuringTheRun) {
             constexpr std::uint32_t MARK = 0x00FF00FFu;
             const int width = window.right - window.left;
             const int height = window.bottom - window.top;
-            const std::vector<std::uint32_t> frame = WholeFrame(s, width, height, MARK);
+            const std::vector<std::uint32_t> frame =
+                WholeFrame(s, width, height, RGB(0xFF, 0x00, 0xFF));
             long outside = 0, missed = 0;
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {

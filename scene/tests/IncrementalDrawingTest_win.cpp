@@ -17,71 +17,10 @@
 #include "scene/SceneBuilding.h"
 #include "scene/SceneDrawing_win.h"
 #include "scene/SceneLayout.h"
+#include "scene/tests/DibTarget_win.h"
 #include "scene/tests/SceneSaverTest_win.h"
 
 namespace {
-
-// A memory device context drawing into 32-bit pixels that the test reads directly.
-class ADibTarget {
-public:
-    ADibTarget(HDC reference, int width, int height) : width(width), height(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // rows from the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dib = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc = CreateCompatibleDC(reference);
-        original = SelectObject(dc, dib);
-    }
-    ~ADibTarget() {
-        SelectObject(dc, original);
-        DeleteDC(dc);
-        DeleteObject(dib);
-    }
-    void Fill(COLORREF colour) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        const RECT all{0, 0, width, height};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        GdiFlush();
-    }
-    std::uint32_t At(int x, int y) const {
-        GdiFlush();
-        return static_cast<const std::uint32_t*>(bits)[static_cast<size_t>(y) * width + x] &
-               0xFFFFFFu;
-    }
-    // The first pixel where the two differ, or "" when none does.
-    std::string FirstDifference(const ADibTarget& other) const {
-        GdiFlush();
-        const size_t bytes = static_cast<size_t>(width) * height * 4;
-        if (std::memcmp(bits, other.bits, bytes) == 0) {
-            return "";
-        }
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (At(x, y) != other.At(x, y)) {
-                    char values[40];
-                    std::snprintf(values, sizeof values, ": %06x, not %06x", At(x, y),
-                                  other.At(x, y));
-                    return "pixel " + std::to_string(x) + "," + std::to_string(y) + values;
-                }
-            }
-        }
-        return "";
-    }
-
-    int width;
-    int height;
-    HDC dc = nullptr;
-
-private:
-    HBITMAP dib = nullptr;
-    void* bits = nullptr;
-    HGDIOBJ original = nullptr;
-};
 
 // Both ways of drawing a width x height scene: the canvas on one target, DrawFrame on another,
 // each with a back buffer of its own.
