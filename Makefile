@@ -31,7 +31,7 @@ test-win:
 # The Linux display mode alone: its native tests, virtual screens, the daemon and the package
 # (test-native runs them too).
 test-linux:
-	ctest --preset native -j $(JOBS) -L x11
+	ctest --preset native -j $(JOBS) -L 'x11|linux'
 
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.

@@ -12,7 +12,7 @@
 
 #include "host/ScreenRect.h"
 #include "scene/PixelFrame.h"
-#include "x11/ImageTransfer.h"
+#include "linux/ImageTransfer.h"
 
 class AFrameSender {
 public:

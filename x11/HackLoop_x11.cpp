@@ -10,11 +10,11 @@
 
 #include "host/FrameTiming.h"
 #include "scene/SceneBuilding.h"
-#include "x11/BallPictures.h"
+#include "linux/BallPictures.h"
 #include "x11/FrameSender_x11.h"
-#include "x11/HackScene.h"
+#include "linux/PixelScene.h"
 #include "x11/HackWindow_x11.h"
-#include "x11/StopSignals.h"
+#include "linux/StopSignals.h"
 #include "x11/XErrors_x11.h"
 
 namespace {
@@ -47,7 +47,7 @@ private:
     Display* display;
     const AHackOptions& options;
     AHackWindow window;
-    AHackScene scene;
+    APixelScene scene;
     std::unique_ptr<AFrameSender> sender;
     bool sizeChanged = false;
 };

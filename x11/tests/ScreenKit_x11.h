@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "x11/tests/ColourClass.h"
+#include "linux/tests/ColourClass.h"
 
 using namespace std::chrono_literals;
 using AClock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-// The display mode's drawing path, frame after frame: the scene redraws what changed, the areas
+// The Linux front ends' drawing path, frame after frame: the scene redraws what changed, the areas
 // it names go into an image of the window's pixel format, and that image must always equal a
 // full redraw of the same balls, whatever the balls do, after a repaint and after a new layout.
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "scene/FrameDamage.h"
-#include "x11/BallPictures.h"
-#include "x11/HackScene.h"
-#include "x11/ImageTransfer.h"
+#include "linux/BallPictures.h"
+#include "linux/PixelScene.h"
+#include "linux/ImageTransfer.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ AImageFormat FormatOf(int bitsPerPixel, int width) {
 // into it) and sent on to the window; the window can lose its pixels.
 class AWindowImage {
 public:
-    AWindowImage(AHackScene& scene, int bitsPerPixel, bool drawnInImage)
+    AWindowImage(APixelScene& scene, int bitsPerPixel, bool drawnInImage)
         : scene(scene), bitsPerPixel(bitsPerPixel), drawnInImage(drawnInImage) {}
     // A new layout, and the X half's new image of the window's size.
     void LayOut(int width, int height, unsigned seed) {
@@ -87,7 +87,7 @@ public:
         return "";
     }
 
-    AHackScene& scene;
+    APixelScene& scene;
     int bitsPerPixel;
     bool drawnInImage;
     AImageFormat format;
@@ -97,12 +97,12 @@ public:
 
 constexpr int WIDTH = 160, HEIGHT = 120;
 
-void Place(AHackScene& scene, size_t ball, double x, double y) {
+void Place(APixelScene& scene, size_t ball, double x, double y) {
     scene.World().balls[ball].position = AVector(x, y, 0.0);
 }
 
 // Balls that a case does not move wait outside the window.
-void ParkAllBut(AHackScene& scene, size_t moved) {
+void ParkAllBut(APixelScene& scene, size_t moved) {
     for (size_t i = moved; i < scene.World().balls.size(); ++i) {
         Place(scene, i, -500.0, -500.0);
     }
@@ -113,19 +113,19 @@ struct AFramesCase {
     int ballCount;
     int frames;
     // Sets frame f up: moves balls, steps the world, loses the window's pixels ...
-    std::function<void(AHackScene& scene, AWindowImage& image, int f)> frame;
+    std::function<void(APixelScene& scene, AWindowImage& image, int f)> frame;
 };
 
-TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
+TEST(PixelDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
     const AFramesCase cases[] = {
         {"a ball passes through a still, overlapping ball", 4, 40,
-         [](AHackScene& s, AWindowImage&, int f) {
+         [](APixelScene& s, AWindowImage&, int f) {
              ParkAllBut(s, 2);
              Place(s, 0, 80, 60);
              Place(s, 1, 30 + 2.5 * f, 58);
          }},
         {"balls half outside the window, at every edge", 4, 6,
-         [](AHackScene& s, AWindowImage&, int f) {
+         [](APixelScene& s, AWindowImage&, int f) {
              const double edges[6][4] = {{2, 60, 158, 3},     {-4, 60, 161, -5},
                                          {80, 118, 157, 117}, {80, 125, 170, 130},
                                          {80, 60, -40, -40},  {1, 1, 159, 119}};
@@ -134,27 +134,27 @@ TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
              Place(s, 1, edges[f][2], edges[f][3]);
          }},
         {"a ball that stops while another goes on over it", 4, 30,
-         [](AHackScene& s, AWindowImage&, int f) {
+         [](APixelScene& s, AWindowImage&, int f) {
              ParkAllBut(s, 3);
              Place(s, 0, f < 12 ? 40 + 3 * f : 40 + 3 * 12, 60);
              Place(s, 1, 20 + 4 * f, 64);
              Place(s, 2, 120, 20 + f);
          }},
         {"a ball leaves the window and comes back", 3, 16,
-         [](AHackScene& s, AWindowImage&, int f) {
+         [](APixelScene& s, AWindowImage&, int f) {
              ParkAllBut(s, 1);
              Place(s, 0, 80 + 20 * (f < 8 ? f : 16 - f), 60);
          }},
         {"moves of less than a pixel, across pixel edges and back", 3, 30,
-         [](AHackScene& s, AWindowImage&, int f) {
+         [](APixelScene& s, AWindowImage&, int f) {
              ParkAllBut(s, 2);
              Place(s, 0, 70.3 + 0.17 * f, 60.9 - 0.05 * f);
              Place(s, 1, 75, 62);
          }},
         {"the world's own motion with 50 balls", 50, 300,
-         [](AHackScene& s, AWindowImage&, int) { s.Update(); }},
+         [](APixelScene& s, AWindowImage&, int) { s.Update(); }},
         {"the window loses its pixels and is shown whole again", 21, 60,
-         [](AHackScene& s, AWindowImage& image, int f) {
+         [](APixelScene& s, AWindowImage& image, int f) {
              s.Update();
              if (f % 20 == 10) {
                  image.LoseWindowPixels();
@@ -162,7 +162,7 @@ TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
              }
          }},
         {"laid out again at other sizes", 21, 90,
-         [](AHackScene& s, AWindowImage& image, int f) {
+         [](APixelScene& s, AWindowImage& image, int f) {
              s.Update();
              if (f == 30 || f == 60) {
                  image.LayOut(f == 30 ? 200 : 90, f == 30 ? 150 : 70, 5u + f);
@@ -180,7 +180,7 @@ TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
     for (const AImageKind& kind : kinds) {
         for (const AFramesCase& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + kind.what);
-            AHackScene scene(c.ballCount, 7, BallPicture);
+            APixelScene scene(c.ballCount, 7, BallPicture);
             AWindowImage image(scene, kind.bits, kind.drawnInImage);
             image.LayOut(WIDTH, HEIGHT, 2024);
             image.Frame();
@@ -194,8 +194,8 @@ TEST(HackDrawing, EveryFrameInTheWindowEqualsAFullRedraw) {
     }
 }
 
-TEST(HackDrawing, AfterTheFirstFrameOnlyChangesAreShown) {
-    AHackScene scene(21, 7, BallPicture);
+TEST(PixelDrawing, AfterTheFirstFrameOnlyChangesAreShown) {
+    APixelScene scene(21, 7, BallPicture);
     scene.Layout(WIDTH, HEIGHT, 1);
     const std::vector<AScreenRect> first = scene.Draw();
     ASSERT_EQ(first.size(), 1u);

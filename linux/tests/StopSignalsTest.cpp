@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "x11/StopSignals.h"
+#include "linux/StopSignals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "x11/ImageTransfer.h"
+#include "linux/ImageTransfer.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "x11/HackScene.h"
+#include "linux/PixelScene.h"
 
 #include <algorithm>
 
 #include "scene/SceneBuilding.h"
 #include "scene/SpriteSource.h"
 
-AHackScene::AHackScene(int ballCount_, int speed_, APictureLookup pictures_)
+APixelScene::APixelScene(int ballCount_, int speed_, APictureLookup pictures_)
     : ballCount(ballCount_), speed(speed_), pictures(std::move(pictures_)),
       world(std::make_unique<ABallEnvironment>()) {}
 
-void AHackScene::Layout(int width, int height, unsigned seed, std::uint32_t* memory, int stride) {
+void APixelScene::Layout(int width, int height, unsigned seed, std::uint32_t* memory, int stride) {
     auto newWorld = std::make_unique<ABallEnvironment>();
     std::vector<std::unique_ptr<APixelSprite>> newSprites;
     SetSceneBox(*newWorld, width, height);
@@ -39,11 +39,11 @@ void AHackScene::Layout(int width, int height, unsigned seed, std::uint32_t* mem
     damage.RedrawAll();
 }
 
-void AHackScene::Update() {
+void APixelScene::Update() {
     world->Step(StepLength(speed));
 }
 
-const std::vector<AScreenRect>& AHackScene::Draw() {
+const std::vector<AScreenRect>& APixelScene::Draw() {
     damage.Next(world->balls, frame.Width(), frame.Height());
     frame.Draw(damage);
     if (!showWhole) {

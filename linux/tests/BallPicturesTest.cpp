@@ -7,11 +7,11 @@
 
 #include "scene/SceneLayout.h"
 #include "scene/SpriteSource.h"
-#include "x11/BallPictures.h"
-#include "x11/EmbeddedPictures.h"
-#include "x11/HackScene.h"
+#include "linux/BallPictures.h"
+#include "linux/EmbeddedPictures.h"
+#include "linux/PixelScene.h"
 #include "settings/SettingsReaders.h"
-#include "x11/tests/ColourClass.h"
+#include "linux/tests/ColourClass.h"
 
 namespace {
 
@@ -119,9 +119,9 @@ TEST(BallPicture, HoldsTheFourResourcePicturesDecoded) {
 
 // A laid-out scene, as the display mode makes it: every ball's sprite is SpriteSide(diameter)
 // on a side and shows its size class's colour (classes told apart by their disjoint radii).
-TEST(HackSceneSprites, HaveTheWindowsSizesAndColoursOfEachClass) {
+TEST(PixelSceneSprites, HaveTheWindowsSizesAndColoursOfEachClass) {
     constexpr int WIDTH = 1280, HEIGHT = 720, BALLS = 50;
-    AHackScene scene(BALLS, DEFAULT_SPEED, BallPicture);
+    APixelScene scene(BALLS, DEFAULT_SPEED, BallPicture);
     scene.Layout(WIDTH, HEIGHT, 77);
     struct AClassRange {
         double low, high; // radius, pixels

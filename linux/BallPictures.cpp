@@ -1,9 +1,9 @@
-#include "x11/BallPictures.h"
+#include "linux/BallPictures.h"
 
 #include <cstdint>
 #include <map>
 
-#include "x11/EmbeddedPictures.h"
+#include "linux/EmbeddedPictures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The display mode's scene: the ball world at the size of the window it draws on, every ball's
-// sprite as pixels, and the frame in memory, of which each Draw redraws only what changed. The
-// layout, sizes, colours, speed and composition are the Windows saver's, through the same core.
-// Portable: the X11 half shows the areas that Draw names.
+// The scene of the Linux front ends: the ball world at the size of the surface it draws on, every
+// ball's sprite as pixels, and the frame in memory, of which each Draw redraws only what changed.
+// The layout, sizes, colours, speed and composition are the Windows saver's, through the same
+// core. Portable: each front end shows the areas that Draw names in its own protocol.
 #pragma once
 
 #include <functional>
@@ -16,14 +16,14 @@
 // The picture of a resource number (ORANGE_PICTURE_ID ...); null when there is none.
 using APictureLookup = std::function<const APixelPicture*(int resourceId)>;
 
-class AHackScene {
+class APixelScene {
 public:
     // ballCount 1 to 50, speed 1 to 20; the pictures must outlive the scene.
-    AHackScene(int ballCount, int speed, APictureLookup pictures);
+    APixelScene(int ballCount, int speed, APictureLookup pictures);
 
     // Lays the scene out anew for a width x height window, as the Windows saver lays out its own:
     // a new world with new sprites, built from `seed`. The frame is drawn in `memory` when it is
-    // given (rows `stride` pixels apart: an image of that size that the X server reads as it
+    // given (rows `stride` pixels apart: an image of that size that the display server reads as it
     // is), else in memory of its own. The next Draw redraws the whole frame.
     void Layout(int width, int height, unsigned seed, std::uint32_t* memory = nullptr,
                 int stride = 0);

@@ -1,4 +1,4 @@
-#include "x11/StopSignals.h"
+#include "linux/StopSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "x11/ImageTransfer.h"
+#include "linux/ImageTransfer.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 # cmake -DRESOURCE_SCRIPT=.../Zephirol.rc -DOUTPUT=.../EmbeddedPictures.cpp -P EmbedPictures.cmake
-# Writes the definitions of x11/EmbeddedPictures.h: every picture that a BITMAP line of the
+# Writes the definitions of linux/EmbeddedPictures.h: every picture that a BITMAP line of the
 # resource script names, under the same number, byte for byte.
 get_filename_component(folder ${RESOURCE_SCRIPT} DIRECTORY)
 file(STRINGS ${RESOURCE_SCRIPT} lines REGEX "^[A-Z_]+ +BITMAP +\"[^\"]+\"")
@@ -21,8 +21,8 @@ endforeach()
 if(n EQUAL 0)
     message(FATAL_ERROR "no BITMAP lines in ${RESOURCE_SCRIPT}")
 endif()
-file(WRITE ${OUTPUT}.new "// Written by x11/EmbedPictures.cmake from ${RESOURCE_SCRIPT}.
-#include \"x11/EmbeddedPictures.h\"
+file(WRITE ${OUTPUT}.new "// Written by linux/EmbedPictures.cmake from ${RESOURCE_SCRIPT}.
+#include \"linux/EmbeddedPictures.h\"
 
 #include \"resources/ResourceIds.h\"
 
