@@ -1,0 +1,78 @@
+// The frame sender against a real server: a frame sent through shared memory arrives, and the
+// wait for the server to read it ends as soon as the server has refused the put with an error
+// (no completion ever comes for it), not at the end of its bound.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include "x11/FrameSender_x11.h"
+#include "x11/XErrors_x11.h"
+#include "x11/tests/ScreenKit_x11.h"
+
+namespace {
+
+constexpr int WIDTH = 200, HEIGHT = 150;
+constexpr std::uint32_t GREEN = 0x00FF00;
+// Far longer than any wait under load: a wait that runs to it has missed its end.
+constexpr std::chrono::milliseconds LONG_BOUND{60000};
+
+class FrameSender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallXErrorHandlers();
+        window = screen.MakeWindow(WIDTH, HEIGHT, 0x000000);
+        frame.Resize(WIDTH, HEIGHT);
+        for (std::uint32_t& p : frame.Pixels()) {
+            p = GREEN;
+        }
+    }
+    void TearDown() override { XDestroyWindow(screen.Connection(), window); }
+
+    // Sends the whole frame and times the wait for the server to read it.
+    std::chrono::milliseconds SendAndWait(AFrameSender& sender) {
+        sender.Send(frame, {AScreenRect{0, 0, WIDTH, HEIGHT}});
+        XFlush(screen.Connection());
+        const auto start = AClock::now();
+        sender.BeforeDrawing();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(AClock::now() - start);
+    }
+
+    ATestScreen screen;
+    Window window = 0;
+    APixelFrame frame;
+};
+
+TEST_F(FrameSender, ASharedFrameArrives) {
+    Display* display = screen.Connection();
+    const int number = DefaultScreen(display);
+    AFrameSender sender(display, window, DefaultVisual(display, number),
+                        DefaultDepth(display, number), LONG_BOUND);
+    std::string error;
+    ASSERT_TRUE(sender.Resize(WIDTH, HEIGHT, error)) << error;
+    EXPECT_LT(SendAndWait(sender).count(), LONG_BOUND.count() / 2);
+    const auto census = screen.ReadUntil(
+        window, [](const ACensus& c) { return c.CountRaw(GREEN) == WIDTH * HEIGHT; }, 5s);
+    EXPECT_TRUE(census.has_value()) << "the frame did not arrive whole";
+}
+
+// A put the server refuses: an image of 32 bits depth on a window of 24 (BadMatch).
+TEST_F(FrameSender, StopsWaitingForAPutTheServerRefused) {
+    Display* display = screen.Connection();
+    XVisualInfo deep;
+    if (!XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &deep) ||
+        DefaultDepth(display, DefaultScreen(display)) == 32) {
+        GTEST_SKIP() << "no 32-bit visual beside a default of another depth";
+    }
+    AFrameSender sender(display, window, deep.visual, 32, LONG_BOUND);
+    std::string error;
+    ASSERT_TRUE(sender.Resize(WIDTH, HEIGHT, error)) << error;
+    if (!sender.UsesSharedMemory()) {
+        GTEST_SKIP() << "the server shares no memory: nothing is waited for";
+    }
+    const auto waited = SendAndWait(sender);
+    RecordProperty("ms_waited", static_cast<int>(waited.count()));
+    EXPECT_LT(waited.count(), LONG_BOUND.count() / 2)
+        << "it waited for the completion of a put that the server refused";
+}
+
+} // namespace
