@@ -1,9 +1,12 @@
-// The frame sender against a real server: a frame sent through shared memory arrives, and the
-// wait for the server to read it ends as soon as the server has refused the put with an error
-// (no completion ever comes for it), not at the end of its bound.
+// The frame sender against a real server: a frame sent through shared memory arrives, the wait
+// for the server to read it ends as soon as the server has refused the put with an error (no
+// completion ever comes for it), not at the end of its bound, and a display reached over the
+// network gets plain images.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+
+#include <cstdlib>
 
 #include "x11/FrameSender_x11.h"
 #include "x11/XErrors_x11.h"
@@ -73,6 +76,41 @@ TEST_F(FrameSender, StopsWaitingForAPutTheServerRefused) {
     RecordProperty("ms_waited", static_cast<int>(waited.count()));
     EXPECT_LT(waited.count(), LONG_BOUND.count() / 2)
         << "it waited for the completion of a put that the server refused";
+}
+
+// A display reached over the network gets no shared memory, and the sender does not even try:
+// a server on another machine may attach a segment of the same id of its own. (A server on this
+// machine reached over TCP refuses the segment, for it cannot tell who asks; that refusal, an
+// error, is what would show an attempt here.) Needs a server that listens on TCP: the ctest
+// entry gives one and sets ZEPHIROL_TEST_TCP=1; elsewhere the case is skipped.
+TEST_F(FrameSender, TriesNoSharedMemoryOverTheNetwork) {
+    const std::string given = DisplayString(screen.Connection());
+    const std::string overTcp = "localhost:" + given.substr(given.rfind(':') + 1);
+    Display* remote = XOpenDisplay(overTcp.c_str());
+    if (remote == nullptr) {
+        ASSERT_EQ(std::getenv("ZEPHIROL_TEST_TCP"), nullptr)
+            << "the server does not take TCP connections at " << overTcp;
+        GTEST_SKIP() << "the server does not listen on TCP";
+    }
+    const unsigned long errorsBefore = LastXErrorSerial();
+    {
+        const int number = DefaultScreen(remote);
+        AFrameSender sender(remote, window, DefaultVisual(remote, number),
+                            DefaultDepth(remote, number), LONG_BOUND);
+        std::string error;
+        ASSERT_TRUE(sender.Resize(WIDTH, HEIGHT, error)) << error;
+        EXPECT_FALSE(sender.UsesSharedMemory());
+        SendAndWait(sender);
+        XSync(remote, False);
+        EXPECT_EQ(LastXErrorSerial(), errorsBefore) << "a shared segment was offered and refused";
+    }
+    XCloseDisplay(remote);
+    EXPECT_TRUE(
+        screen
+            .ReadUntil(
+                window, [](const ACensus& c) { return c.CountRaw(GREEN) == WIDTH * HEIGHT; }, 5s)
+            .has_value())
+        << "the frame did not arrive whole";
 }
 
 } // namespace

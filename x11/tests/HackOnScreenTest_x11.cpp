@@ -282,9 +282,10 @@ TEST_F(HackOnScreen, RefusesAWindowThatDoesNotExist) {
 
 // The picture goes through shared memory when the server has MIT-SHM and the display is reached
 // on this machine, and still arrives otherwise. Over TCP (as ssh -X and -Y forward a display)
-// the server may attach a segment of the same id on its own machine: never shared there.
-// The TCP row needs a server that listens on TCP (hack_screen_tests_over_tcp sets
-// ZEPHIROL_TEST_TCP=1 and requires it); elsewhere it is skipped.
+// the server may attach a segment of the same id on its own machine: never shared there (that
+// no attach is even tried shows in frame_sender_tests). The TCP row needs a server that listens
+// on TCP (hack_screen_tests_over_tcp sets ZEPHIROL_TEST_TCP=1 and requires it); elsewhere it is
+// skipped.
 TEST_F(HackOnScreen, UsesSharedMemoryOnlyWhereTheServerHasItOnThisMachine) {
     const std::string given = DisplayString(screen.Connection());
     const std::string number = given.substr(given.rfind(':') + 1);
