@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/FrameTiming.h"
 #include "linux/BallPictures.h"
