@@ -167,7 +167,7 @@ TEST_F(HackOnScreen, RepaintsTheWholeWindowAfterExpose) {
 }
 
 TEST_F(HackOnScreen, DrawsNothingWhileHiddenAndGoesOnWhenShown) {
-    enum AHiding { hUnmapped, hCovered, hParentUnmapped };
+    enum AHiding { hUnmapped, hCovered, hParentUnmapped, hMappedDuringARoundTrip };
     struct ACase {
         const char* what;
         AHiding hiding;
@@ -178,6 +178,11 @@ TEST_F(HackOnScreen, DrawsNothingWhileHiddenAndGoesOnWhenShown) {
         // A settings preview started before its dialog shows: the window is mapped but not
         // viewable, and only a VisibilityNotify (no MapNotify) says when it shows.
         {"inside an unmapped parent, then the parent is mapped", hParentUnmapped},
+        // Resized while unmapped, and mapped while the hack waits for the server's answer in the
+        // new layout (the server is grabbed meanwhile): Xlib reads the MapNotify into its queue
+        // during that wait, where a sleep on the socket would never see it.
+        {"unmapped, then resized and mapped during the new layout's round trip",
+         hMappedDuringARoundTrip},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +209,7 @@ TEST_F(HackOnScreen, DrawsNothingWhileHiddenAndGoesOnWhenShown) {
             EXPECT_GT(shownWakes, 20) << "a frame every 13 ms wakes it some 38 times in 500 ms";
             if (c.hiding == hCovered) {
                 cover = screen.MakeWindow(500, 400, 0x000000);
-            } else {
+            } else { // unmapped, in both other cases
                 XUnmapWindow(display, window);
                 screen.Sync();
             }
@@ -220,6 +225,17 @@ TEST_F(HackOnScreen, DrawsNothingWhileHiddenAndGoesOnWhenShown) {
             break;
         case hUnmapped:
             XMapWindow(display, window);
+            break;
+        case hMappedDuringARoundTrip:
+            XGrabServer(display);
+            XResizeWindow(display, window, 420, 320);
+            screen.Sync();
+            // Time for the hack to take the ConfigureNotify and ask the grabbed server; were it
+            // slower, the MapNotify would come with it and the case would show nothing.
+            std::this_thread::sleep_for(300ms);
+            XMapWindow(display, window);
+            screen.Sync();
+            XUngrabServer(display);
             break;
         case hParentUnmapped:
             XMapWindow(display, parent);
