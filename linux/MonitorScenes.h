@@ -12,7 +12,7 @@
 #include "host/MonitorLayout.h"
 #include "linux/PixelScene.h"
 
-// The seed of the scene at `offset` in the list (0 for the first), as SceneSeedFromTime gives it.
+// The seed of the scene at `offset` in the list (0 for the first), as ProcessSceneSeed gives it.
 using ASceneSeeds = std::function<unsigned(unsigned offset)>;
 
 class AMonitorScenes {

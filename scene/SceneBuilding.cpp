@@ -50,8 +50,12 @@ unsigned SceneSeed(unsigned seconds, unsigned processId, unsigned offset) {
     return static_cast<unsigned>(mixed + offset);
 }
 
-unsigned SceneSeedFromTime(unsigned offset) {
+unsigned ProcessSceneSeed(unsigned offset) {
     return SceneSeed(static_cast<unsigned>(std::time(nullptr)), ThisProcessId(), offset);
+}
+
+unsigned SceneSeedFromTime(unsigned offset) {
+    return static_cast<unsigned>(std::time(nullptr)) + offset;
 }
 
 void BuildBallScene(ABallEnvironment& world, int width, int height, int ballCount, unsigned seed,

@@ -23,7 +23,11 @@ void SetSceneBox(ABallEnvironment& world, int width, int height);
 // mode per monitor) by the process. The two are mixed so that neighbouring ids give seeds far
 // apart, never the next monitor's seed of the other process.
 unsigned SceneSeed(unsigned seconds, unsigned processId, unsigned offset);
-// SceneSeed of the time now and this process.
+// SceneSeed of the time now and this process: for front ends whose monitors may each be served
+// by a process of its own (the Linux ones).
+unsigned ProcessSceneSeed(unsigned offset);
+// The time now in whole seconds plus the offset: the Windows saver serves every monitor from one
+// process, and its main scene is seeded with the time alone.
 unsigned SceneSeedFromTime(unsigned offset);
 
 // Seeds the standard generator (srand) with `seed`, sizes ballCount balls in order, makes each

@@ -38,7 +38,7 @@ int Fail(const std::string& message) {
 // A random ball count drawn as the scene's seed is: from the time and this process, so that the
 // hacks a daemon starts together on several monitors draw counts of their own.
 int DrawBallCountOfThisProcess() {
-    return DrawRandomBallCountFromSeed(SceneSeedFromTime(0));
+    return DrawRandomBallCountFromSeed(ProcessSceneSeed(0));
 }
 
 // The name of a visual's class, for the message that refuses it.
@@ -90,7 +90,7 @@ bool AHackRun::LayOut(std::string& error) {
     }
     int stride = 0;
     std::uint32_t* memory = sender->FrameMemory(stride); // no copy where the formats agree
-    scenes.Layout(window.Width(), window.Height(), MonitorParts(), SceneSeedFromTime, memory,
+    scenes.Layout(window.Width(), window.Height(), MonitorParts(), ProcessSceneSeed, memory,
                   stride);
     return true;
 }

@@ -57,14 +57,25 @@ TEST(SceneSeed, GivesTheMonitorsOfOneProcessTheirOffsetsAndFollowsTheTime) {
     }
 }
 
-TEST(SceneSeedFromTime, IsTheSeedOfTheTimeNowAndThisProcess) {
+TEST(ProcessSceneSeed, IsTheSeedOfTheTimeNowAndThisProcess) {
     for (unsigned offset : {0u, 1u, 5u}) {
         const auto before = static_cast<unsigned>(std::time(nullptr));
-        const unsigned seed = SceneSeedFromTime(offset);
+        const unsigned seed = ProcessSceneSeed(offset);
         const auto after = static_cast<unsigned>(std::time(nullptr));
         const auto pid = static_cast<unsigned>(getpid());
         EXPECT_TRUE(seed == SceneSeed(before, pid, offset) || seed == SceneSeed(after, pid, offset))
             << offset;
+    }
+}
+
+// The Windows saver's scenes: the time in whole seconds, plus the monitor's offset.
+TEST(SceneSeedFromTime, IsTheTimeInSecondsPlusTheOffset) {
+    for (unsigned offset : {0u, 1u, 5u}) {
+        const auto before = static_cast<unsigned>(std::time(nullptr));
+        const unsigned seed = SceneSeedFromTime(offset);
+        const auto after = static_cast<unsigned>(std::time(nullptr));
+        EXPECT_GE(seed, before + offset);
+        EXPECT_LE(seed, after + offset);
     }
 }
 
