@@ -410,7 +410,7 @@ TEST_F(ScrSaverTest, DisplayStateFollowsTheSettingTheSystemSends) {
                 // From a display that is on, and from one that is off.
                 for (const bool offBefore : {false, true}) {
                     SendDisplayState(s, *system.registered, offBefore ? 0 : 1);
-                    ASSERT_EQ(s.Paused(), offBefore);
+                    EXPECT_EQ(s.Paused(), offBefore) << "the registered setting was not taken";
                     SendDisplayState(s, *setting.setting, state);
                     EXPECT_EQ(s.Paused(), registered ? state == 0 : offBefore)
                         << (offBefore ? "from off" : "from on");
