@@ -3,6 +3,12 @@ SHELL := /bin/bash
 # A virtual screen of its own (Xvfb picks a free display number; it never resets between tests).
 XVFB := tools/with-xvfb.sh -screen 0 1920x1080x24 --
 JOBS ?= $(shell nproc)
+# The tests run in the project's own environment whatever the caller's: the build folder's Wine
+# prefixes, screens of their own, the system's libraries (a WINEPREFIX of the caller's would take
+# the saver's settings and the monitors of other tests).
+OWN_ENV := env -u WINEPREFIX -u DISPLAY -u LD_LIBRARY_PATH
+# More arguments for ctest, e.g. CTEST_ARGS='-R settings' (one part of a suite).
+CTEST_ARGS ?=
 
 .PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \
 	dist soak clean
@@ -23,21 +29,21 @@ build: configure
 	cmake --build --preset win32 -j $(JOBS)
 
 test-native:
-	ctest --preset native -j $(JOBS)
+	$(OWN_ENV) ctest --preset native -j $(JOBS) $(CTEST_ARGS)
 
 test-win:
-	$(XVFB) ctest --preset win64 -j $(JOBS)
+	$(OWN_ENV) $(XVFB) ctest --preset win64 -j $(JOBS) $(CTEST_ARGS)
 
 # The Linux display mode alone: its native tests, virtual screens, the daemon and the package
 # (test-native runs them too).
 test-linux:
-	ctest --preset native -j $(JOBS) -L 'x11|linux'
+	$(OWN_ENV) ctest --preset native -j $(JOBS) -L 'x11|linux'
 
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.
 test-release: build
-	JOBS=$(JOBS) tools/test-dist.sh
-	$(XVFB) tools/test-signing.sh
+	$(OWN_ENV) JOBS=$(JOBS) tools/test-dist.sh
+	$(OWN_ENV) $(XVFB) tools/test-signing.sh
 
 test: build
 	$(MAKE) --no-print-directory test-native

@@ -40,6 +40,9 @@ struct ALoopClock {
 
 ALoopClock PlatformLoopClock();
 
+// The system's version as GetVersionExA reports it to this program.
+OSVERSIONINFOA PlatformSystemVersion();
+
 // A library's export as a typed function pointer (through void*, which both compilers accept);
 // null when the library lacks it. For what older systems of the family do not have.
 template <typename Func> Func ExportOf(HMODULE library, const char* name) {

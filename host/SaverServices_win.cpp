@@ -196,7 +196,7 @@ void AScrSaver::PreparePassword() {
     if (!usePassword || *usePassword == 0) {
         return;
     }
-    passwordLibrary = LoadLibraryA(PASSWORD_LIBRARY);
+    passwordLibrary = loadLibrary(PASSWORD_LIBRARY);
     if (passwordLibrary == nullptr) {
         return;
     }
@@ -212,7 +212,7 @@ void AScrSaver::FreePasswordLibrary() {
 }
 
 void AScrSaver::ChangePassword() {
-    HMODULE library = LoadLibraryA(CHANGE_PASSWORD_LIBRARY);
+    HMODULE library = loadLibrary(CHANGE_PASSWORD_LIBRARY);
     if (library == nullptr) {
         return;
     }

@@ -2,18 +2,11 @@
 
 #include "host/FrameTiming.h"
 
-#include <cstring>
-
-#include <wtsapi32.h>
-
 AScrSaver* theSaver = nullptr;
 int lastMouseX = -1;
 int lastMouseY = -1;
 
 namespace {
-
-// The console display's states in a GUID_CONSOLE_DISPLAY_STATE notification.
-constexpr DWORD DISPLAY_STATE_OFF = 0;
 
 // A full-screen run ends on the sixth mouse move to a new position.
 constexpr int MAX_MOUSE_MOVES = 5;
@@ -27,12 +20,6 @@ constexpr DWORD TEST_WINDOW_STYLE = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MI
 // Top-left corner of the test window's client area on the screen.
 constexpr int TEST_WINDOW_ORIGIN = 50;
 
-// The session notifications (Windows XP and later); loaded by name, so that the program still
-// starts where the library does not exist.
-constexpr const char* SESSION_LIBRARY = "WTSAPI32.DLL";
-typedef BOOL(WINAPI* RegisterSessionFunc)(HWND window, DWORD flags);
-typedef BOOL(WINAPI* UnregisterSessionFunc)(HWND window);
-
 } // namespace
 
 ALoopClock PlatformLoopClock() {
@@ -42,6 +29,14 @@ ALoopClock PlatformLoopClock() {
         MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     };
     return clock;
+}
+
+OSVERSIONINFOA PlatformSystemVersion() {
+    OSVERSIONINFOA version{};
+    static_assert(sizeof version == 148, "narrow version record");
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    return version;
 }
 
 AScrSaver::AScrSaver(HINSTANCE instance, HWND parent, RunMode runMode)
@@ -58,10 +53,7 @@ int AScrSaver::Run() {
     if (mode == rmFullScreen) {
         SetScreenSaverRunning(true);
     }
-    OSVERSIONINFOA version{};
-    static_assert(sizeof version == 148, "narrow version record");
-    version.dwOSVersionInfoSize = sizeof version;
-    GetVersionExA(&version);
+    const OSVERSIONINFOA version = systemVersion();
     isWin9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
     if (mode == rmFullScreen && isWin9x) {
         PreparePassword();
@@ -77,81 +69,9 @@ int AScrSaver::Run() {
         UndoFullScreenPreparations();
         return 1;
     }
-    WatchDisplayState();
+    sessionWatch.Start(hWnd, DisplayStatusKnown(version), loadLibrary);
     Initialize();
     return 0;
-}
-
-void AScrSaver::WatchDisplayState() {
-    // The display of this session: in a remote session that is the client's, not the console's
-    // monitor. Systems before Windows 8 know only the console's.
-    displayStateNotification = RegisterPowerSettingNotification(hWnd, &GUID_SESSION_DISPLAY_STATUS,
-                                                                DEVICE_NOTIFY_WINDOW_HANDLE);
-    if (displayStateNotification == nullptr) {
-        displayStateNotification = RegisterPowerSettingNotification(
-            hWnd, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
-    }
-    sessionLibrary = LoadLibraryA(SESSION_LIBRARY);
-    if (sessionLibrary != nullptr) {
-        const auto watch =
-            ExportOf<RegisterSessionFunc>(sessionLibrary, "WTSRegisterSessionNotification");
-        if (watch == nullptr || watch(hWnd, NOTIFY_FOR_THIS_SESSION) == FALSE) {
-            FreeLibrary(sessionLibrary);
-            sessionLibrary = nullptr;
-        }
-    }
-}
-
-void AScrSaver::StopWatchingDisplayState() {
-    if (displayStateNotification != nullptr) {
-        UnregisterPowerSettingNotification(displayStateNotification);
-        displayStateNotification = nullptr;
-    }
-    if (sessionLibrary != nullptr) {
-        if (const auto unwatch = ExportOf<UnregisterSessionFunc>(
-                sessionLibrary, "WTSUnRegisterSessionNotification")) {
-            unwatch(hWnd);
-        }
-        FreeLibrary(sessionLibrary);
-        sessionLibrary = nullptr;
-    }
-}
-
-void AScrSaver::NoteDisplayState(const POWERBROADCAST_SETTING* setting) {
-    // Both settings carry the same states; the platform sends the one that was registered.
-    if (setting == nullptr ||
-        (setting->PowerSetting != GUID_SESSION_DISPLAY_STATUS &&
-         setting->PowerSetting != GUID_CONSOLE_DISPLAY_STATE) ||
-        setting->DataLength < sizeof(DWORD)) {
-        return;
-    }
-    DWORD state = 0;
-    std::memcpy(&state, setting->Data, sizeof state);
-    // 0 off, 1 on, 2 dimmed: a dimmed display still shows the scene.
-    displayOff = state == DISPLAY_STATE_OFF;
-}
-
-void AScrSaver::NoteSessionChange(WPARAM event) {
-    switch (event) {
-    case WTS_SESSION_LOCK:
-        sessionLocked = true;
-        break;
-    case WTS_SESSION_UNLOCK:
-        sessionLocked = false;
-        break;
-    // A session leaves one console or client and may come back on another: it is seen again
-    // once it is connected anywhere.
-    case WTS_CONSOLE_DISCONNECT:
-    case WTS_REMOTE_DISCONNECT:
-        sessionDisconnected = true;
-        break;
-    case WTS_CONSOLE_CONNECT:
-    case WTS_REMOTE_CONNECT:
-        sessionDisconnected = false;
-        break;
-    default:
-        break;
-    }
 }
 
 bool AScrSaver::RetakeMonitorLayout() {
@@ -296,10 +216,16 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         }
         break;
+    // Any key or button: Alt and F10 come as system keys, the wheels and the side buttons as
+    // messages of their own.
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
         if (inputEnds) {
             RequestClose();
         }
@@ -319,9 +245,9 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (wParam == PBT_APMSUSPEND && verifyPassword == nullptr) {
             RequestClose();
         } else if (wParam == PBT_POWERSETTINGCHANGE) {
-            const bool wasOff = displayOff;
-            NoteDisplayState(reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
-            if (wasOff && !displayOff) {
+            const bool wasOff = sessionWatch.displayOff;
+            sessionWatch.NoteDisplayState(reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
+            if (wasOff && !sessionWatch.displayOff) {
                 // A monitor that slept may have left the bus, or come back as another.
                 RetakeMonitorLayout();
             }
@@ -331,7 +257,7 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         RetakeMonitorLayout();
         break;
     case WM_WTSSESSION_CHANGE:
-        NoteSessionChange(wParam);
+        sessionWatch.NoteSessionChange(wParam);
         break;
     default:
         break;
@@ -388,7 +314,7 @@ void AScrSaver::Close() {
         SetScreenSaverRunning(false);
         RestoreDisplayMode();
     }
-    StopWatchingDisplayState();
+    sessionWatch.Stop(hWnd);
     Cleanup();
     if (hDC != nullptr) {
         ReleaseDC(hWnd, hDC);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "host/MonitorLayout.h"
 #include "host/RunMode.h"
 #include "host/SaverTitle.h"
+#include "host/SessionWatch_win.h"
+#include "host/SystemLibrary_win.h"
 #include "settings/SettingsReaders.h"
 
 // The platform's password check of the Windows 95/98/Me family ("VerifyScreenSavePwd").
@@ -101,31 +104,27 @@ public:
     AMonitorLayout monitorLayout;
     int layoutChanges = 0;
 
-    // The display is off (the session's display status, or the console's where the system has
-    // no such setting); dimmed counts as on. The session is locked, or disconnected from its
-    // console or remote client. While any holds, nobody sees the scene: the loop calls neither
-    // Update nor Draw and waits for messages only.
-    bool displayOff = false;
-    bool sessionLocked = false;
-    bool sessionDisconnected = false;
-    bool Paused() const { return displayOff || sessionLocked || sessionDisconnected; }
-    HPOWERNOTIFY displayStateNotification = nullptr;
-    // Session notifications are registered for the window.
-    bool SessionWatched() const { return sessionLibrary != nullptr; }
+    // Whether anybody can see the scene: while nobody can (display off, session locked or away),
+    // the loop calls neither Update nor Draw and waits for messages only. Watched from Run to
+    // Close.
+    ASessionWatch sessionWatch;
+    bool Paused() const { return sessionWatch.Paused(); }
+    bool SessionWatched() const { return sessionWatch.SessionWatched(); }
 
     // The platform as this run sees it: monitors, display modes and the loop's clock.
     ADisplayFacts display = PlatformDisplayFacts();
     ALoopClock clock = PlatformLoopClock();
+    // The system's version (GetVersionExA): the Windows 95/98/Me family, and which display setting
+    // the system sends.
+    std::function<OSVERSIONINFOA()> systemVersion = PlatformSystemVersion;
+    // Where the libraries loaded by name come from (the session notifications, the password
+    // services): the system folder.
+    ALibraryLoader loadLibrary = LoadSystemLibrary;
 
 private:
-    HMODULE sessionLibrary = nullptr; // the session notifications' library, while watched
     std::optional<DEVMODEA> CurrentDisplayMode() const;
     // `layout` becomes the run's; its primary's size becomes width x height.
     void UseMonitorLayout(const AMonitorLayout& layout);
-    void WatchDisplayState();
-    void StopWatchingDisplayState();
-    void NoteDisplayState(const POWERBROADCAST_SETTING* setting);
-    void NoteSessionChange(WPARAM event);
     void CountMouseMove(LPARAM lParam);
     void UndoFullScreenPreparations();
 };

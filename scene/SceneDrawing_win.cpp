@@ -96,12 +96,22 @@ BITMAPINFO TopDownInfo(int width, int height) {
 
 } // namespace
 
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void HandDrawingOn() {
     // Wine keeps what a window drew in memory of its own and hands the bounding box of all of it
-    // to the X server when the thread next looks for input, which GetAsyncKeyState does. Asking
-    // for a key that no keyboard has hands each group on alone instead of one box across the
-    // screen. On Windows this is a cheap query; the compositor works on changed areas itself.
-    GetAsyncKeyState(VK_NONAME);
+    // to the X server when the thread next looks for input, which GetAsyncKeyState does without a
+    // round trip to the Wine server. Asking for a key that no keyboard has hands each group on
+    // alone instead of one box across the screen. Windows needs nothing of the kind (the
+    // compositor works on changed areas itself), and tools that watch for key loggers count such
+    // calls in a screen saver: there it is never made.
+    static const bool underWine = RunningUnderWine();
+    if (underWine) {
+        GetAsyncKeyState(VK_NONAME);
+    }
 }
 
 HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pixels) {

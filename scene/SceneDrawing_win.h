@@ -94,8 +94,10 @@ private:
 };
 
 // Hands what the thread drew on windows so far on to the screen, where the platform gathers it
-// (ASceneCanvas calls it between groups of changed areas).
+// (ASceneCanvas calls it between groups of changed areas): under Wine only.
 void HandDrawingOn();
+// Wine's ntdll exports its version; Windows' does not.
+bool RunningUnderWine();
 
 // A back buffer that ASceneCanvas draws in place: a 32-bit top-down DIB section of width x height
 // pixels, black, and its memory in `pixels`. Null (and pixels null) when it cannot be made.

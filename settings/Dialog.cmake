@@ -25,5 +25,5 @@ zephirol_add_test(NAME settings_dialog_scaling_tests WINDOWS SOURCES tests/Dialo
                   RESOURCE_LOCK display)
 if(TARGET settings_dialog_scaling_tests AND CMAKE_CROSSCOMPILING)
     set_tests_properties(settings_dialog_scaling_tests PROPERTIES
-                         ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi")
+                         ENVIRONMENT "ZEPHIROL_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-144dpi")
 endif()

@@ -34,6 +34,20 @@ const char* ClassOf(ControlKind kind) {
     return WC_STATICA;
 }
 
+// Fixed single border with only the system menu.
+constexpr DWORD FORM_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+// The form's window rectangle whose client area has the form's size at `dpi`, centred in `area`.
+RECT FrameCentredIn(int dpi, const RECT& area) {
+    RECT frame{0, 0, MulDiv(FORM1_CLIENT_WIDTH, dpi, 96), MulDiv(FORM1_CLIENT_HEIGHT, dpi, 96)};
+    AdjustWindowRectEx(&frame, FORM_STYLE, FALSE, 0);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = area.left + (area.right - area.left - width) / 2;
+    const int top = area.top + (area.bottom - area.top - height) / 2;
+    return RECT{left, top, left + width, top + height};
+}
+
 int ControlId(const ControlDescription& row, int index) {
     if (row.flags & cfDefaultButton) {
         return IDOK;
@@ -109,6 +123,17 @@ const ControlDescription* FindRow(const TForm1& form, HWND control) {
     return nullptr;
 }
 
+int PlatformWindowDpi(HWND window) {
+    using GetDpiForWindowFunc = UINT(WINAPI*)(HWND);
+    // user32 is loaded already: this names the loaded module, it searches no folder.
+    const HMODULE user32 = GetModuleHandleA("user32.dll");
+    const auto windowDpi =
+        user32 == nullptr ? nullptr
+                          : reinterpret_cast<GetDpiForWindowFunc>(
+                                reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    return windowDpi != nullptr ? static_cast<int>(windowDpi(window)) : 0;
+}
+
 void TForm1::CreateFormWindow(HWND owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -117,19 +142,24 @@ void TForm1::CreateFormWindow(HWND owner) {
     dpi = ScreenDpi();
     MakeFonts();
 
-    // Fixed single border with only the system menu; the client area has the form's size.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, Scaled(FORM1_CLIENT_WIDTH), Scaled(FORM1_CLIENT_HEIGHT)};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
     // Centred on the desktop (the primary screen).
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    CreateWindowExA(0, FORM_CLASS, FORM1_CAPTION, style, left, top, width, height, owner, nullptr,
-                    instance, this);
-    if (Handle != nullptr) {
-        CreateControls();
+    const RECT frame = FrameCentredIn(
+        dpi, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    CreateWindowExA(0, FORM_CLASS, FORM1_CAPTION, FORM_STYLE, frame.left, frame.top,
+                    frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
+                    this);
+    if (Handle == nullptr) {
+        return;
+    }
+    CreateControls();
+    // The program is aware of each monitor's DPI, so no WM_DPICHANGED tells the scale of the
+    // monitor the form was made on: where that differs from the system's, lay it out again,
+    // about the same centre.
+    const int windowDpi = dialogWindowDpi(Handle);
+    if (windowDpi > 0 && windowDpi != dpi) {
+        RECT made{};
+        GetWindowRect(Handle, &made);
+        Rescale(windowDpi, FrameCentredIn(windowDpi, made));
     }
 }
 
@@ -293,7 +323,13 @@ void TForm1::Show() {
 }
 
 void TForm1::Close() {
-    if (Handle != nullptr) {
-        DestroyWindow(Handle);
+    if (Handle == nullptr) {
+        return;
     }
+    // The owner first: while it is disabled, the platform gives the activation that the form
+    // loses to some other window, and the owner only comes back after a flicker.
+    if (parentWindow != nullptr) {
+        EnableWindow(parentWindow, TRUE);
+    }
+    DestroyWindow(Handle);
 }

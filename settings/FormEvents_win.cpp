@@ -124,6 +124,9 @@ LRESULT TForm1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DPICHANGED:
         Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_CLOSE:
+        Close(); // the close box: the owner is enabled before the form goes
+        return 0;
     case WM_DESTROY:
         FormDestroy(Handle);
         break;

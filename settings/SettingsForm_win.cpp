@@ -19,6 +19,7 @@ MessageBoxFunc dialogMessageBox = MessageBoxA;
 ShellExecuteFunc dialogShellExecute = ShellExecuteA;
 DriverModeReader dialogReadDriverMode = ReadDriverMode;
 CurrentModeReader dialogReadCurrentMode = ReadCurrentMode;
+WindowDpiFunc dialogWindowDpi = PlatformWindowDpi;
 
 namespace {
 constexpr DWORD TRACK = TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | WS_TABSTOP;
@@ -81,9 +82,7 @@ TForm1::TForm1(HWND owner) {
 }
 
 TForm1::~TForm1() {
-    if (Handle != nullptr) {
-        DestroyWindow(Handle);
-    }
+    Close();
     DeleteFonts();
 }
 
@@ -121,7 +120,7 @@ void TForm1::FormCreate(HWND) {
 
 void TForm1::FormDestroy(HWND) {
     if (parentWindow != nullptr) {
-        EnableWindow(parentWindow, TRUE);
+        EnableWindow(parentWindow, TRUE); // already, unless someone else destroyed the form
         SetForegroundWindow(parentWindow);
     }
 }

@@ -40,6 +40,12 @@ extern ShellExecuteFunc dialogShellExecute;
 extern DriverModeReader dialogReadDriverMode;
 extern CurrentModeReader dialogReadCurrentMode;
 
+// The DPI of the monitor a window lies on (GetDpiForWindow, Windows 10 1607 and later, loaded by
+// name from user32); 0 where the system does not say. A test may give a monitor of its own scale.
+using WindowDpiFunc = int (*)(HWND window);
+extern WindowDpiFunc dialogWindowDpi;
+int PlatformWindowDpi(HWND window);
+
 struct ControlDescription;
 
 class TForm1 {
@@ -54,7 +60,7 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     void Show();
-    // Closes the form: the window is destroyed and FormDestroy runs.
+    // Closes the form: the owner is enabled, then the window is destroyed and FormDestroy runs.
     void Close();
     // For the message loop: Tab and Shift+Tab in the form's tab order, then the keyboard rules of
     // dialogs (Enter presses the default button, Esc presses Cancel). True when the message was

@@ -35,7 +35,8 @@ prefix_of() { # the prefix tools/wine-run.sh gives the program
     echo "$dir/wineprefix"
 }
 
-export WINEPREFIX=${WINEPREFIX:-$(prefix_of "$exe")}
+export ZEPHIROL_WINEPREFIX=${ZEPHIROL_WINEPREFIX:-$(prefix_of "$exe")}
+export WINEPREFIX=$ZEPHIROL_WINEPREFIX
 "$here/wine-run.sh" --init "$exe"
 "$here/wine-run.sh" "$@" &
 runner=$!

@@ -13,7 +13,8 @@ savers=("$@")
 for i in "${!savers[@]}"; do
     savers[i]=$(cd "$(dirname "${savers[i]}")" && pwd)/$(basename "${savers[i]}")
 done
-export WINEPREFIX=${WINEPREFIX:-$here/../build/win64/wineprefix-bench}
+export ZEPHIROL_WINEPREFIX=${ZEPHIROL_WINEPREFIX:-$here/../build/win64/wineprefix-bench}
+export WINEPREFIX=$ZEPHIROL_WINEPREFIX
 for size in 1920x1080 3840x2160; do
     echo "== $size"
     FLUIDBALLS=1 "$here/with-xvfb.sh" -screen 0 "${size}x24" -- \
@@ -22,5 +23,5 @@ for size in 1920x1080 3840x2160; do
     /usr/lib/wine/wineserver -w 2>/dev/null || true
 done
 echo "== two monitors, 1920x1080 and 1280x1024 side by side"
-FLUIDBALLS=1 WINEPREFIX=$WINEPREFIX-monitors "$here/monitors-run.sh" \
+FLUIDBALLS=1 ZEPHIROL_WINEPREFIX=$ZEPHIROL_WINEPREFIX-monitors "$here/monitors-run.sh" \
     1920x1080+0+0,1280x1024+1920+0 "$here/frame-cost-run.sh" "$seconds" "${savers[@]}"

@@ -2,7 +2,7 @@
 # What a full-screen run costs the machine: processor time per second of wall time of the saver,
 # the Wine server and the X server together (Wine hands every pixel the saver draws to the X
 # server, so its share is the saver's cost too). Runs on the current virtual screen (DISPLAY and
-# XVFB_PID from tools/with-xvfb.sh or tools/monitors-run.sh) in the prefix WINEPREFIX:
+# XVFB_PID from tools/with-xvfb.sh or tools/monitors-run.sh) in the prefix ZEPHIROL_WINEPREFIX:
 #   frame-cost-run.sh SECONDS SAVER.scr [SAVER.scr...]
 # Each saver runs full screen (/s) with 50 balls; after a warm-up of WARMUP seconds (3) its use is
 # measured over SECONDS, then it is ended. With FLUIDBALLS=1, Debian's fluidballs (an xscreensaver
@@ -14,7 +14,8 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 warmup=${WARMUP:-3}
 hz=$(getconf CLK_TCK)
-: "${XVFB_PID:?run on a screen of tools/with-xvfb.sh}" "${WINEPREFIX:?}"
+: "${XVFB_PID:?run on a screen of tools/with-xvfb.sh}" "${ZEPHIROL_WINEPREFIX:?}"
+export WINEPREFIX=$ZEPHIROL_WINEPREFIX
 export WINEDEBUG=-all
 
 ticks() { # utime + stime of the processes, in clock ticks

@@ -24,8 +24,9 @@
 #                                           P 0,0-1920,1080; -1280,0-0,1024; 0,-768-1024,0
 # Display modes: under Xinerama the primary lists one mode, its own size; secondaries none.
 #
-# The Wine prefix is the build folder's wineprefix-monitors (WINEPREFIX overrides it), never the
-# one of the single-monitor tests. A Wine server serves one X display, so runs that share a
+# The Wine prefix is the build folder's wineprefix-monitors (the project's scripts may choose
+# another through ZEPHIROL_WINEPREFIX), never the one of the single-monitor tests nor a
+# WINEPREFIX of the caller's. A Wine server serves one X display, so runs that share a
 # prefix take turns (a lock beside the prefix), and each run ends the prefix's Wine server before
 # its Xvfb goes away. The exit status is the program's.
 set -eu
@@ -56,8 +57,8 @@ if [ "${1:-}" = --on-display ]; then
     runner=("$here/wine-run.sh" "$exe")
     case "$exe" in *.sh) runner=("$exe") ;; esac
     status=0
-    ZEPHIROL_MONITORS=$layout LD_LIBRARY_PATH="$standin_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-        "${runner[@]}" "$@" || status=$?
+    # The stand-in alone: libraries of the caller's search path are no part of the run.
+    ZEPHIROL_MONITORS=$layout LD_LIBRARY_PATH=$standin_dir "${runner[@]}" "$@" || status=$?
     # The program is done: end what Wine keeps running (the desktop, services) at once rather
     # than after the server's idle delay; the next run may be on another display.
     "$wine_dir/wineserver" -k 2>/dev/null || true
@@ -99,7 +100,8 @@ fi
 build=$(dirname "$exe")
 while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
 [ "$build" = / ] && build=$(dirname "$exe")
-export WINEPREFIX=${WINEPREFIX:-"$build/wineprefix-monitors"}
+export ZEPHIROL_WINEPREFIX=${ZEPHIROL_WINEPREFIX:-"$build/wineprefix-monitors"}
+export WINEPREFIX=$ZEPHIROL_WINEPREFIX
 mkdir -p "$(dirname "$WINEPREFIX")"
 
 # The stand-in library is built beside the prefix (in the build folder).

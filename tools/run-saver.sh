@@ -18,7 +18,8 @@ if [ ! -f "$scr" ]; then
     echo "run-saver: $scr not found; build the target Zephirol first" >&2
     exit 1
 fi
-export WINEPREFIX=${WINEPREFIX:-"$(dirname "$build")/run-prefix"}
+export ZEPHIROL_WINEPREFIX=${ZEPHIROL_WINEPREFIX:-"$(dirname "$build")/run-prefix"}
+export WINEPREFIX=$ZEPHIROL_WINEPREFIX
 shots=${SHOTS_DIR:-"$(dirname "$build")/screenshots"}
 seconds=${RUN_SECONDS:-6}
 

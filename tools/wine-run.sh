@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows program under 64-bit Wine with a prefix of the build folder's own.
 # Used as CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs Windows tests through it.
-# WINEPREFIX may be set by the caller; otherwise the prefix lives next to the program's build tree.
+# The prefix lives in the program's build tree; the project's own scripts choose another one of
+# the build's through ZEPHIROL_WINEPREFIX. A WINEPREFIX of the caller's is never used: the tests
+# would write into the user's own prefix and see its settings.
 set -eu
 # "wine-run.sh --init PROGRAM" only prepares the prefix that PROGRAM would use.
 init_only=""
@@ -11,7 +13,9 @@ if [ "${1:-}" = --init ]; then
 fi
 exe=$1
 shift
-if [ -z "${WINEPREFIX:-}" ]; then
+if [ -n "${ZEPHIROL_WINEPREFIX:-}" ]; then
+    export WINEPREFIX=$ZEPHIROL_WINEPREFIX
+else
     dir=$(cd "$(dirname "$exe")" && pwd)
     # Walk up to the folder that holds CMakeCache.txt: that is the build folder.
     while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done

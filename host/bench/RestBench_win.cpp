@@ -12,6 +12,7 @@
 
 #include "host/ScrSaver_win.h"
 #include "host/bench/BenchClock_win.h"
+#include "host/tests/DisplayStateNotice_win.h"
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -23,13 +24,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (displayOff) {
-        alignas(POWERBROADCAST_SETTING)
-            BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-        auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
-        setting->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
-        setting->DataLength = sizeof(DWORD); // the state 0: off
-        SendMessageA(saver.hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                     reinterpret_cast<LPARAM>(setting));
+        SendDisplayState(saver.hWnd, *saver.sessionWatch.displaySetting, 0);
     }
     CloseTheSaverAfter(seconds);
     const double before = ProcessSeconds();

@@ -2,9 +2,21 @@
 
 RecordingSaver* RecordingSaver::latest = nullptr;
 
+HMODULE LoadWithPasswordStandIn(const char* fileName) {
+    if (lstrcmpiA(fileName, "PASSWORD.CPL") != 0) {
+        return LoadSystemLibrary(fileName);
+    }
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string standIn(path, length);
+    standIn.erase(standIn.find_last_of('\\') + 1);
+    return LoadLibraryA((standIn + fileName).c_str());
+}
+
 RecordingSaver::RecordingSaver(HINSTANCE instance, HWND parent, RunMode runMode)
     : AScrSaver(instance, parent, runMode) {
     latest = this;
+    loadLibrary = LoadWithPasswordStandIn;
 }
 
 int RecordingSaver::Initialize() {

@@ -16,6 +16,10 @@
 #include "host/tests/FakeDisplay_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
+// The saver's library loader with the tests' stand-in for the Windows 95/98/Me password library,
+// PASSWORD.CPL beside the test program; every other library from the system folder.
+HMODULE LoadWithPasswordStandIn(const char* fileName);
+
 // Records Initialize ('I'), Update ('U'), Draw ('D') and Cleanup ('C') in order. Parallel test
 // programs share the display: the pointer or the activation may change under a test's feet, so
 // input reaches the host's rules only while the test injects it.

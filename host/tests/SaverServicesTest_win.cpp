@@ -185,6 +185,7 @@ TEST_F(SaverServicesTest, PasswordLibraryLoadedOnlyWhenTheUserAskedForIt) {
         SCOPED_TRACE(c.what);
         c.set();
         AScrSaver s(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
+        s.loadLibrary = LoadWithPasswordStandIn;
         s.PreparePassword();
         EXPECT_EQ(s.passwordLibrary != nullptr, c.loaded);
         EXPECT_EQ(s.verifyPassword != nullptr, c.loaded);

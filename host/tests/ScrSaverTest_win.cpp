@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/RunSaver_win.h"
+#include "host/tests/DisplayStateNotice_win.h"
 
 namespace {
 
@@ -301,22 +302,20 @@ TEST_F(ScrSaverTest, APostedKeyEndsAFullScreenRunWhileTheLoopSleeps) {
     EXPECT_LT(s.ticks.back() - posted, 1000u); // not at the next due call, 4.8 s later
 }
 
-// A console display state notification as the platform sends it.
+// A display state notification as the platform sends it, as the test's own input.
 LRESULT SendDisplayState(RecordingSaver& s, const GUID& setting, DWORD state) {
-    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-    auto* notification = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
-    notification->PowerSetting = setting;
-    notification->DataLength = sizeof state;
-    std::memcpy(notification->Data, &state, sizeof state);
-    return Inject(s, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                  reinterpret_cast<LPARAM>(notification));
+    s.injecting = true;
+    const LRESULT result = SendDisplayState(s.hWnd, setting, state);
+    s.injecting = false;
+    return result;
 }
 
 TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
     constexpr DWORD OFF = 0, ON = 1, DIMMED = 2;
     RecordingSaver& s = Make(rmTestWindow);
     ASSERT_EQ(s.Run(), 0);
-    EXPECT_NE(s.displayStateNotification, nullptr);
+    ASSERT_NE(s.sessionWatch.displayStateNotification, nullptr);
+    const GUID setting = *s.sessionWatch.displaySetting;
     // The saver's clock runs a minute ahead once the display has been off, as after a long
     // night: catching up would show as a burst of Updates.
     DWORD ahead = 0;
@@ -333,40 +332,94 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheDisplayIsOff) {
     };
     Script script;
     wait(script, 3);
-    script.steps.push_back([&] { SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, OFF), mark(); });
+    script.steps.push_back([&] { SendDisplayState(s, setting, OFF), mark(); });
     wait(script, 10); // 150 ms with the display off
-    script.steps.push_back(
-        [&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, DIMMED); });
+    script.steps.push_back([&] { mark(), SendDisplayState(s, setting, DIMMED); });
     wait(script, 5);
-    script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_MONITOR_POWER_ON, OFF); });
-    wait(script, 5);
-    script.steps.push_back([&] { mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, OFF); });
+    script.steps.push_back([&] { mark(), SendDisplayState(s, setting, OFF); });
     wait(script, 10);
     script.steps.push_back([&] {
         ahead += 60000;
-        mark(), SendDisplayState(s, GUID_CONSOLE_DISPLAY_STATE, ON);
+        mark(), SendDisplayState(s, setting, ON);
     });
     wait(script, 5);
     script.steps.push_back([&] { mark(), s.RequestClose(); });
     RunLoop(s, script);
     s.clock = PlatformLoopClock(); // `ahead` ends with this test
     EXPECT_FALSE(script.timedOut);
-    ASSERT_EQ(marks.size(), 6u);
+    ASSERT_EQ(marks.size(), 5u);
     auto callsBetween = [&marks](size_t from, size_t to) {
         return marks[to].substr(marks[from].size());
     };
     EXPECT_EQ(callsBetween(0, 1), "") << "display off";
     EXPECT_NE(callsBetween(1, 2).find("UD"), std::string::npos) << "dimmed: still drawn";
-    EXPECT_NE(callsBetween(2, 3).find("UD"), std::string::npos) << "another power setting";
-    EXPECT_EQ(callsBetween(3, 4), "") << "display off again";
+    EXPECT_EQ(callsBetween(2, 3), "") << "display off again";
     // Back on: the scene goes on where it stopped, one Update at a time, no catching up: no more
     // Updates than 13 ms intervals really passed.
-    const std::string resumed = callsBetween(4, 5);
+    const std::string resumed = callsBetween(3, 4);
     EXPECT_NE(resumed.find("UD"), std::string::npos) << "display on";
-    const DWORD elapsed = markTicks[5] - markTicks[4];
+    const DWORD elapsed = markTicks[4] - markTicks[3];
     EXPECT_LE(static_cast<DWORD>(std::count(resumed.begin(), resumed.end(), 'U')), elapsed / 13 + 1)
         << elapsed << " ms after the display came on";
-    EXPECT_EQ(s.displayStateNotification, nullptr); // unregistered by Close
+    EXPECT_EQ(s.sessionWatch.displayStateNotification, nullptr); // unregistered by Close
+}
+
+// Which display setting a run registers, by the system's version, and which notifications then
+// pause it: only those of the registered setting. Windows 7 sends the monitor's power (0 off, 1
+// on); from Windows 8 on the session's display status (0 off, 1 on, 2 dimmed).
+TEST_F(ScrSaverTest, DisplayStateFollowsTheSettingTheSystemSends) {
+    auto versionOf = [](DWORD major, DWORD minor) {
+        OSVERSIONINFOA v{};
+        v.dwOSVersionInfoSize = sizeof v;
+        v.dwMajorVersion = major;
+        v.dwMinorVersion = minor;
+        v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+        return v;
+    };
+    const struct {
+        const char* system;
+        OSVERSIONINFOA version;
+        const GUID* registered;
+    } systems[] = {
+        {"Windows 7", versionOf(6, 1), &GUID_MONITOR_POWER_ON},
+        {"Windows 8", versionOf(6, 2), &GUID_SESSION_DISPLAY_STATUS},
+        {"Windows 10", versionOf(10, 0), &GUID_SESSION_DISPLAY_STATUS},
+    };
+    const struct {
+        const char* name;
+        const GUID* setting;
+    } settings[] = {
+        {"monitor power", &GUID_MONITOR_POWER_ON},
+        {"session display status", &GUID_SESSION_DISPLAY_STATUS},
+        {"console display state", &GUID_CONSOLE_DISPLAY_STATE},
+    };
+    for (const auto& system : systems) {
+        SCOPED_TRACE(system.system);
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(rmTestWindow);
+        s.systemVersion = [&system] { return system.version; };
+        ASSERT_EQ(s.Run(), 0);
+        ASSERT_NE(s.sessionWatch.displayStateNotification, nullptr);
+        ASSERT_NE(s.sessionWatch.displaySetting, nullptr);
+        EXPECT_EQ(*s.sessionWatch.displaySetting, *system.registered);
+        for (const auto& setting : settings) {
+            const bool registered = *setting.setting == *system.registered;
+            for (const DWORD state : {0u, 1u, 2u}) {
+                SCOPED_TRACE(std::string(setting.name) + ", state " + std::to_string(state));
+                // From a display that is on, and from one that is off.
+                for (const bool offBefore : {false, true}) {
+                    SendDisplayState(s, *system.registered, offBefore ? 0 : 1);
+                    EXPECT_EQ(s.Paused(), offBefore) << "the registered setting was not taken";
+                    SendDisplayState(s, *setting.setting, state);
+                    EXPECT_EQ(s.Paused(), registered ? state == 0 : offBefore)
+                        << (offBefore ? "from off" : "from on");
+                }
+            }
+        }
+        s.RequestClose();
+        EXPECT_EQ(s.sessionWatch.displaySetting, nullptr); // unregistered by Close
+    }
 }
 
 // Away and back as the platform tells it: the session notifications (WM_WTSSESSION_CHANGE with
@@ -382,8 +435,9 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheSessionIsAway) {
         };
     };
     auto sessionDisplay = [](DWORD state) -> Event {
-        return
-            [state](RecordingSaver& s) { SendDisplayState(s, GUID_SESSION_DISPLAY_STATUS, state); };
+        return [state](RecordingSaver& s) {
+            SendDisplayState(s, *s.sessionWatch.displaySetting, state);
+        };
     };
     const struct {
         const char* what;
@@ -517,12 +571,29 @@ struct RuleCase {
 std::vector<RuleCase> RuleCases() {
     const std::vector<Input> sixMoves(std::begin(kMoves6), std::end(kMoves6));
     std::vector<RuleCase> cases;
+    // Every key and button as the platform sends it: ends a full-screen run only.
+    const struct {
+        const char* what;
+        Input input;
+    } keysAndButtons[] = {
+        {"key", {WM_KEYDOWN, VK_SPACE, 0}},
+        {"Alt", {WM_SYSKEYDOWN, VK_MENU, 0x20000000}}, // the context bit: Alt is down
+        {"F10", {WM_SYSKEYDOWN, VK_F10, 0}},
+        {"left button", {WM_LBUTTONDOWN, 0, 0}},
+        {"right button", {WM_RBUTTONDOWN, 0, 0}},
+        {"middle button", {WM_MBUTTONDOWN, 0, 0}},
+        {"side button", {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), 0}},
+        {"second side button", {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), 0}},
+        {"wheel", {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0}},
+        {"tilted wheel", {WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0}},
+    };
+    for (RunMode mode : {rmTestWindow, rmPreview, rmFullScreen}) {
+        for (const auto& k : keysAndButtons) {
+            cases.push_back({k.what, mode, {k.input}, mode == rmFullScreen});
+        }
+    }
     for (RunMode mode : {rmTestWindow, rmPreview}) {
         const bool test = mode == rmTestWindow;
-        cases.push_back({"key", mode, {{WM_KEYDOWN, VK_SPACE, 0}}, false});
-        cases.push_back({"left button", mode, {{WM_LBUTTONDOWN, 0, 0}}, false});
-        cases.push_back({"right button", mode, {{WM_RBUTTONDOWN, 0, 0}}, false});
-        cases.push_back({"middle button", mode, {{WM_MBUTTONDOWN, 0, 0}}, false});
         cases.push_back({"six mouse moves", mode, sixMoves, false});
         cases.push_back({"activation lost", mode, {{WM_ACTIVATEAPP, FALSE, 0}}, false});
         cases.push_back({"power suspend", mode, {{WM_POWERBROADCAST, PBT_APMSUSPEND, 0}}, test});
@@ -533,10 +604,6 @@ std::vector<RuleCase> RuleCases() {
         cases.push_back({"system close command", mode, {{WM_SYSCOMMAND, SC_CLOSE, 0}}, true});
     }
     const RunMode full = rmFullScreen;
-    cases.push_back({"key", full, {{WM_KEYDOWN, VK_SPACE, 0}}, true});
-    cases.push_back({"left button", full, {{WM_LBUTTONDOWN, 0, 0}}, true});
-    cases.push_back({"right button", full, {{WM_RBUTTONDOWN, 0, 0}}, true});
-    cases.push_back({"middle button", full, {{WM_MBUTTONDOWN, 0, 0}}, true});
     cases.push_back({"activation lost", full, {{WM_ACTIVATEAPP, FALSE, 0}}, true});
     cases.push_back({"activation won", full, {{WM_ACTIVATEAPP, TRUE, 0}}, false});
     cases.push_back(

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scene/BallsScrSaver_win.h"
+#include "host/tests/DisplayStateNotice_win.h"
 #include "host/tests/FakeDisplay_win.h"
 #include "host/tests/ScreenMonitors_win.h"
 #include "scene/tests/DibTarget_win.h"
@@ -358,17 +359,6 @@ std::string Text(const AScreenRect& r) {
     return Text(RECT{r.left, r.top, r.right, r.bottom});
 }
 
-// The display-state notification as the platform sends it.
-void SendDisplayState(HWND window, DWORD state) {
-    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-    auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
-    setting->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
-    setting->DataLength = sizeof state;
-    std::memcpy(setting->Data, &state, sizeof state);
-    SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                 reinterpret_cast<LPARAM>(setting));
-}
-
 // One whole frame of every scene, drawn into a bitmap of the window's client size that was
 // filled with `mark` before: what the frame covers, and what it leaves.
 std::vector<std::uint32_t> WholeFrame(ABallsScrSaver& s, int width, int height, COLORREF mark) {
@@ -433,13 +423,13 @@ TEST_F(FullScreenScenes, ScenesFollowMonitorsThatChangeDuringTheRun) {
 
             fake.monitorList = c.after;
             if (how != MESSAGE) {
-                SendDisplayState(s.hWnd, 0);
+                SendDisplayState(s.hWnd, *s.sessionWatch.displaySetting, 0);
             }
             if (how != DISPLAY_BACK_ON) {
                 SendMessageA(s.hWnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
             }
             if (how != MESSAGE) {
-                SendDisplayState(s.hWnd, 1);
+                SendDisplayState(s.hWnd, *s.sessionWatch.displaySetting, 1);
             }
             EXPECT_FALSE(s.Paused());
 

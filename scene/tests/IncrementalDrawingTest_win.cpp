@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tests/DisplayStateNotice_win.h"
 #include "resources/ResourceIds.h"
 #include "scene/BallsScrSaver_win.h"
 #include "scene/SceneBuilding.h"
@@ -257,15 +258,9 @@ TEST_F(ChangedAreaOnly, PaintAndDisplayOnMakeTheNextFrameWhole) {
     }
     EXPECT_EQ(left, 0) << "pixels of the passing window left after the next frame";
 
-    s.displayOff = true;
-    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-    auto* on = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
-    on->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
-    on->DataLength = sizeof(DWORD);
-    const DWORD stateOn = 1;
-    std::memcpy(on->Data, &stateOn, sizeof stateOn);
-    SendMessageA(s.hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(on));
-    EXPECT_FALSE(s.displayOff);
+    s.sessionWatch.displayOff = true;
+    SendDisplayState(s.hWnd, *s.sessionWatch.displaySetting, 1);
+    EXPECT_FALSE(s.sessionWatch.displayOff);
     s.Update();
     s.Draw();
     EXPECT_TRUE(s.canvas->LastFrame().Whole()) << "after the display came back";

@@ -348,4 +348,10 @@ TEST_F(SceneDrawing, MovingBallsLeaveNoTrails) {
     EXPECT_TRUE(window.ScreenShows(moved));
 }
 
+// The groups of changed areas are handed on to the screen only under Wine, which these tests run
+// on: its ntdll must be recognised, or every frame would reach the X server as one box.
+TEST(HandingOn, WineIsRecognisedByItsNtdll) {
+    EXPECT_TRUE(RunningUnderWine());
+}
+
 } // namespace

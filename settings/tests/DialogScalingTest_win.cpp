@@ -154,4 +154,45 @@ TEST(DialogScaling, FormFollowsTheDpiOfTheScreenItMovesTo) {
     }
 }
 
+// Made on a monitor whose scale is not the system's: no WM_DPICHANGED comes for where the window
+// was made, so the form asks its window's DPI and lays itself out at it, about the same centre.
+// The monitor's DPI comes through the dialog's seam; where the system does not say (0) or says
+// the screen's own, the form stays at the screen's DPI.
+TEST(DialogScaling, FormIsLaidOutAtTheDpiOfTheMonitorItIsMadeOn) {
+    const int screen = ScreenDpi();
+    static int monitorDpi = 0;
+    const WindowDpiFunc platform = dialogWindowDpi;
+    dialogWindowDpi = [](HWND) { return monitorDpi; };
+    const struct {
+        const char* what;
+        int monitor;
+        int laidOutAt;
+    } cases[] = {
+        {"a monitor of 1.5 times the scale", screen * 3 / 2, screen * 3 / 2},
+        {"a monitor of 1.25 times the scale", screen * 5 / 4, screen * 5 / 4},
+        {"the screen's own scale", screen, screen},
+        {"a system that does not say", 0, screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        monitorDpi = c.monitor;
+        TForm1 form(nullptr);
+        ASSERT_NE(form.Handle, nullptr);
+        RECT client{};
+        GetClientRect(form.Handle, &client);
+        EXPECT_EQ(client.right, MulDiv(401, c.laidOutAt, 96));
+        EXPECT_EQ(client.bottom, MulDiv(379, c.laidOutAt, 96));
+        ExpectLaidOutFor(form, c.laidOutAt);
+        // Still in the middle of the screen.
+        RECT window{};
+        GetWindowRect(form.Handle, &window);
+        EXPECT_NEAR((window.left + window.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+        EXPECT_NEAR((window.top + window.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+    }
+    dialogWindowDpi = platform;
+    // Wine has the call: the loader finds it in user32.
+    TForm1 form(nullptr);
+    EXPECT_GT(PlatformWindowDpi(form.Handle), 0) << "GetDpiForWindow was not found";
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -170,6 +171,10 @@ HWND MakeBystander() {
                            240, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
+// The ways a user ends the dialog.
+enum CloseWay { cwEscape, cwCancelButton, cwOkButton, cwCloseBox, cwApplicationClosed };
+const char* const CLOSE_WAY_NAMES[] = {"Esc", "Cancel", "OK", "close box", "application closed"};
+
 // One configuring-mode run on a thread of its own.
 class DialogRun {
 public:
@@ -195,6 +200,7 @@ public:
         }
     }
     bool Finished() const { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
+    DWORD ThreadId() const { return threadId; }
     bool WaitForEnd() {
         return PumpUntil([this] { return Finished(); });
     }
@@ -218,6 +224,25 @@ public:
         const LPARAM at = MAKELPARAM(rc.right / 2, rc.bottom / 2);
         PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageA(target, WM_LBUTTONUP, 0, at);
+    }
+    void CloseBy(CloseWay way) {
+        switch (way) {
+        case cwEscape:
+            PressKey(VK_ESCAPE);
+            break;
+        case cwCancelButton:
+            Click(self->Button2);
+            break;
+        case cwOkButton:
+            Click(self->Button1);
+            break;
+        case cwCloseBox:
+            PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case cwApplicationClosed:
+            PostMessageA(Application.handle, WM_CLOSE, 0, 0);
+            break;
+        }
     }
     // Waits until the dialog's thread has handled everything posted to it so far (posted
     // messages are taken in order; the marker comes last).
@@ -497,9 +522,8 @@ TEST_F(DialogTest, OnTheRealDisplayTheListFollowsThePlatformsModes) {
 }
 
 TEST_F(DialogTest, CancelEscAndCloseBoxLeaveTheRegistryUnchanged) {
-    enum Way { escape, cancelButton, closeBox };
-    for (Way way : {escape, cancelButton, closeBox}) {
-        SCOPED_TRACE(way);
+    for (CloseWay way : {cwEscape, cwCancelButton, cwCloseBox}) {
+        SCOPED_TRACE(CLOSE_WAY_NAMES[way]);
         StoreRecord({800, 600, 16, 75}, 33, 12, 0);
         const std::vector<DWORD> before = ReadRecord();
         DialogRun run(nullptr);
@@ -508,17 +532,7 @@ TEST_F(DialogTest, CancelEscAndCloseBoxLeaveTheRegistryUnchanged) {
         run.Click(run.self->cbRandom);
         run.Settle();
         EXPECT_EQ(Text(run.self->lbNumOfBalls), "0");
-        switch (way) {
-        case escape:
-            run.PressKey(VK_ESCAPE);
-            break;
-        case cancelButton:
-            run.Click(run.self->Button2);
-            break;
-        case closeBox:
-            PostMessageA(run.form, WM_SYSCOMMAND, SC_CLOSE, 0);
-            break;
-        }
+        run.CloseBy(way);
         ASSERT_TRUE(run.WaitForEnd());
         EXPECT_EQ(ReadRecord(), before);
     }
@@ -712,6 +726,51 @@ TEST_F(DialogTest, OwnerWindowIsDisabledWhileOpenThenEnabledAndInFront) {
     DialogRun run(nullptr);
     ASSERT_NE(run.self, nullptr);
     EXPECT_EQ(run.self->parentWindow, nullptr);
+}
+
+// Whether the owner was enabled when the form began to go: when it was hidden (which hands the
+// activation on) or, failing that, destroyed. Seen from the dialog's thread before the form's
+// window procedure; -1 until then.
+HWND watchedForm = nullptr;
+HWND watchedOwner = nullptr;
+std::atomic<int> ownerEnabledAsTheFormWent{-1};
+
+LRESULT CALLBACK WatchTheFormGo(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == watchedForm && ownerEnabledAsTheFormWent < 0) {
+        const bool hidden =
+            call->message == WM_WINDOWPOSCHANGING &&
+            (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_HIDEWINDOW) != 0;
+        if (hidden || call->message == WM_DESTROY) {
+            ownerEnabledAsTheFormWent = IsWindowEnabled(watchedOwner) ? 1 : 0;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DialogTest, OwnerIsEnabledBeforeTheFormGoes) {
+    HWND owner = CreateWindowExA(0, "Static", "Dialog test owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    for (CloseWay way : {cwEscape, cwCancelButton, cwOkButton, cwCloseBox, cwApplicationClosed}) {
+        SCOPED_TRACE(CLOSE_WAY_NAMES[way]);
+        DialogRun run(owner);
+        ASSERT_NE(run.self, nullptr);
+        ASSERT_FALSE(IsWindowEnabled(owner));
+        watchedForm = run.form;
+        watchedOwner = owner;
+        ownerEnabledAsTheFormWent = -1;
+        HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchTheFormGo, nullptr, run.ThreadId());
+        ASSERT_NE(hook, nullptr);
+        run.CloseBy(way);
+        EXPECT_TRUE(run.WaitForEnd());
+        UnhookWindowsHookEx(hook);
+        EXPECT_EQ(ownerEnabledAsTheFormWent.load(), 1)
+            << (ownerEnabledAsTheFormWent < 0 ? "the form was never seen to go"
+                                              : "the owner was still disabled");
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
+    DestroyWindow(owner);
 }
 
 TEST_F(DialogTest, FocusComesBackToItsControlWhenTheFormIsActivatedAgain) {
