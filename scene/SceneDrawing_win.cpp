@@ -101,17 +101,41 @@ bool RunningUnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+namespace {
+
+using AKeyStateCall = SHORT(WINAPI*)(int);
+
+// Wine keeps what a window drew in memory of its own and hands the bounding box of all of it to
+// the X server when the thread next looks for input, which GetAsyncKeyState does without a round
+// trip to the Wine server. Windows needs nothing of the kind (the compositor works on changed
+// areas itself), and tools that watch for key loggers count such calls, and imports of the call,
+// in a screen saver: there it is never made, and the program does not import it but looks it up
+// under Wine alone.
+AKeyStateCall HandOverCall() {
+    static const AKeyStateCall call = []() -> AKeyStateCall {
+        if (!RunningUnderWine()) {
+            return nullptr;
+        }
+        const HMODULE user32 = GetModuleHandleA("user32.dll"); // loaded: the program links it
+        return user32 == nullptr ? nullptr
+                                 : reinterpret_cast<AKeyStateCall>(reinterpret_cast<void*>(
+                                       GetProcAddress(user32, "GetAsyncKeyState")));
+    }();
+    return call;
+}
+
+} // namespace
+
 void HandDrawingOn() {
-    // Wine keeps what a window drew in memory of its own and hands the bounding box of all of it
-    // to the X server when the thread next looks for input, which GetAsyncKeyState does without a
-    // round trip to the Wine server. Asking for a key that no keyboard has hands each group on
-    // alone instead of one box across the screen. Windows needs nothing of the kind (the
-    // compositor works on changed areas itself), and tools that watch for key loggers count such
-    // calls in a screen saver: there it is never made.
-    static const bool underWine = RunningUnderWine();
-    if (underWine) {
-        GetAsyncKeyState(VK_NONAME);
+    // Asking for a key that no keyboard has hands each group on alone instead of one box across
+    // the screen.
+    if (const AKeyStateCall call = HandOverCall()) {
+        call(VK_NONAME);
     }
+}
+
+bool HandsDrawingOn() {
+    return HandOverCall() != nullptr;
 }
 
 HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pixels) {

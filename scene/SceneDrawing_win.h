@@ -96,6 +96,8 @@ private:
 // Hands what the thread drew on windows so far on to the screen, where the platform gathers it
 // (ASceneCanvas calls it between groups of changed areas): under Wine only.
 void HandDrawingOn();
+// Whether HandDrawingOn hands anything on: under Wine, with the call it makes found.
+bool HandsDrawingOn();
 // Wine's ntdll exports its version; Windows' does not.
 bool RunningUnderWine();
 

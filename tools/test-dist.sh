@@ -61,5 +61,10 @@ quad=$(version_quad "$version")
 for file in x64/Zephirol.scr x86/Zephirol.scr ZephirolSetup.exe; do
     check "$file: version record $quad" test "$("$root/tools/pe-file-version.sh" "$first/$file")" = "$quad"
 done
+# Tools that watch for key loggers score a screen saver that imports GetAsyncKeyState.
+check "x64/Zephirol.scr imports no GetAsyncKeyState" \
+    bash -c "! x86_64-w64-mingw32-objdump -p '$first/x64/Zephirol.scr' | grep -q GetAsyncKeyState"
+check "x86/Zephirol.scr imports no GetAsyncKeyState" \
+    bash -c "! i686-w64-mingw32-objdump -p '$first/x86/Zephirol.scr' | grep -q GetAsyncKeyState"
 check "$deb: version $version" test "$(dpkg-deb -f "$first/$deb" Version)" = "$version"
 checks_summary release-files

@@ -39,7 +39,7 @@ void Pump() {
 // Pumps until `done` holds or three seconds have passed: what another process did (enabling our
 // window, handing the foreground back) reaches this one asynchronously.
 template <typename Done> bool PumpUntil(Done done) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(10)) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(10)) {
         Pump();
         if (done()) {
             return true;

@@ -349,9 +349,11 @@ TEST_F(SceneDrawing, MovingBallsLeaveNoTrails) {
 }
 
 // The groups of changed areas are handed on to the screen only under Wine, which these tests run
-// on: its ntdll must be recognised, or every frame would reach the X server as one box.
-TEST(HandingOn, WineIsRecognisedByItsNtdll) {
+// on: its ntdll must be recognised and the call that hands them on found, or every frame would
+// reach the X server as one box.
+TEST(HandingOn, WineIsRecognisedByItsNtdllAndTheCallIsFound) {
     EXPECT_TRUE(RunningUnderWine());
+    EXPECT_TRUE(HandsDrawingOn());
 }
 
 } // namespace
