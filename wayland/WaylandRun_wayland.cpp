@@ -22,6 +22,7 @@
 #include "wayland/OutputSurface_wayland.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr std::uint32_t OUTPUT_VERSION = 4;     // the output's name
 constexpr std::uint32_t SEAT_VERSION = 5;
 constexpr std::uint32_t LAYER_SHELL_VERSION = 4;
 constexpr std::uint32_t WM_BASE_VERSION = 3;
+constexpr std::uint32_t XDG_OUTPUT_VERSION = 3; // names from version 2 on, for older wl_output
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zephirol-wayland: %s\n", message.c_str());
@@ -49,7 +51,9 @@ struct AOutput {
     std::uint32_t globalName = 0;
     wl_output* output = nullptr;
     std::uint32_t version = 0;
+    zxdg_output_v1* xdgOutput = nullptr; // where wl_output tells no name
     std::string name;
+    bool named = false; // the name is known, or will never be
     int scale = 1;
     bool described = false; // its first done came
     std::unique_ptr<AOutputSurface> surface;
@@ -78,6 +82,14 @@ private:
     static void OutputScale(void* data, wl_output* output, std::int32_t factor);
     static void OutputName(void* data, wl_output* output, const char* name);
     static void OutputDescription(void*, wl_output*, const char*) {}
+    static void XdgOutputPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+    static void XdgOutputSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+    static void XdgOutputDone(void*, zxdg_output_v1*) {}
+    static void XdgOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name);
+    static void XdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+    // Asks xdg-output for the output's name where wl_output tells none.
+    void AskName(AOutput& output);
+    static void DropOutput(AOutput& output);
     // Input.
     static void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
     static void SeatName(void*, wl_seat*, const char*) {}
@@ -132,6 +144,7 @@ private:
     wl_display* display;
     const AWaylandOptions& options;
     wl_registry* registry = nullptr;
+    zxdg_output_manager_v1* xdgOutputs = nullptr;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
@@ -170,12 +183,10 @@ AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_)
 AWaylandRun::~AWaylandRun() {
     window.reset();
     for (auto& output : outputs) {
-        output->surface.reset();
-        if (output->version >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-            wl_output_release(output->output);
-        } else {
-            wl_output_destroy(output->output);
-        }
+        DropOutput(*output);
+    }
+    if (xdgOutputs != nullptr) {
+        zxdg_output_manager_v1_destroy(xdgOutputs);
     }
     if (keyboard != nullptr) {
         wl_keyboard_destroy(keyboard);
@@ -254,6 +265,51 @@ void AWaylandRun::Global(void* data, wl_registry* registry, std::uint32_t name,
             OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputDescription};
         wl_output_add_listener(output->output, &outputListener, self);
         self->outputs.push_back(std::move(output));
+        self->AskName(*self->outputs.back());
+    } else if (which == zxdg_output_manager_v1_interface.name &&
+               version >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
+        self->xdgOutputs = Bind<zxdg_output_manager_v1>(
+            registry, name, &zxdg_output_manager_v1_interface, version, XDG_OUTPUT_VERSION);
+        for (auto& output : self->outputs) {
+            self->AskName(*output);
+        }
+    }
+}
+
+void AWaylandRun::AskName(AOutput& output) {
+    if (output.version >= WL_OUTPUT_NAME_SINCE_VERSION || output.xdgOutput != nullptr) {
+        output.named = output.named || output.version >= WL_OUTPUT_NAME_SINCE_VERSION;
+        return;
+    }
+    if (xdgOutputs == nullptr) {
+        return; // named only when the registry's first answer has come and held no xdg-output
+    }
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs, output.output);
+    static const zxdg_output_v1_listener listener = {
+        XdgOutputPosition, XdgOutputSize, XdgOutputDone, XdgOutputName, XdgOutputDescription};
+    zxdg_output_v1_add_listener(output.xdgOutput, &listener, this);
+}
+
+void AWaylandRun::XdgOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name) {
+    auto* self = static_cast<AWaylandRun*>(data);
+    for (auto& output : self->outputs) {
+        if (output->xdgOutput == xdgOutput && !output->named) {
+            output->name = name;
+            output->named = true;
+            self->Cover(*output);
+        }
+    }
+}
+
+void AWaylandRun::DropOutput(AOutput& output) {
+    output.surface.reset();
+    if (output.xdgOutput != nullptr) {
+        zxdg_output_v1_destroy(output.xdgOutput);
+    }
+    if (output.version >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(output.output);
+    } else {
+        wl_output_destroy(output.output);
     }
 }
 
@@ -266,13 +322,8 @@ void AWaylandRun::GlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
         }
         if (output.surface) {
             Trace("gone " + output.surface->Label());
-            output.surface.reset();
         }
-        if (output.version >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-            wl_output_release(output.output);
-        } else {
-            wl_output_destroy(output.output);
-        }
+        DropOutput(output);
         self->outputs.erase(it);
         return;
     }
@@ -307,6 +358,7 @@ void AWaylandRun::OutputScale(void* data, wl_output* output, std::int32_t factor
 void AWaylandRun::OutputName(void* data, wl_output* output, const char* name) {
     if (AOutput* known = static_cast<AWaylandRun*>(data)->OutputOf(output)) {
         known->name = name;
+        known->named = true;
     }
 }
 
@@ -328,8 +380,8 @@ void AWaylandRun::OutputDone(void* data, wl_output* output) {
 }
 
 void AWaylandRun::Cover(AOutput& output) {
-    if (options.mode == wmWindow || !output.described || output.surface || exitStatus >= 0 ||
-        context.compositor == nullptr || context.shm == nullptr) {
+    if (options.mode == wmWindow || !output.described || !output.named || output.surface ||
+        exitStatus >= 0 || context.compositor == nullptr || context.shm == nullptr) {
         return;
     }
     if (!options.output.empty() && options.output != output.name) {
@@ -504,6 +556,26 @@ bool AWaylandRun::Start(std::string& error) {
         error = "the compositor offers no pixel format this machine can draw in";
         return false;
     }
+    if (options.mode != wmWindow && context.layerShell == nullptr) {
+        if (options.mode == wmBackground) {
+            error = "the compositor offers no layer-shell: --background needs it";
+            return false;
+        }
+        if (context.wmBase == nullptr) {
+            error = "the compositor offers neither layer-shell nor xdg-shell";
+            return false;
+        }
+        std::fprintf(stderr, "zephirol-wayland: the compositor offers no layer-shell: a "
+                             "full-screen window on each output instead\n");
+    }
+    if (xdgOutputs == nullptr) {
+        for (auto& output : outputs) {
+            output->named = true; // nothing will tell their names
+        }
+    } else if (wl_display_roundtrip(display) < 0) { // the names xdg-output tells
+        error = ConnectionError();
+        return false;
+    }
     if (options.mode == wmWindow) {
         if (context.wmBase == nullptr) {
             error = "the compositor offers no xdg-shell: no window can be made";
@@ -518,18 +590,6 @@ bool AWaylandRun::Start(std::string& error) {
         window =
             std::make_unique<AOutputSurface>(context, skToplevel, on, "window", options.fullscreen);
         return true;
-    }
-    if (context.layerShell == nullptr) {
-        if (options.mode == wmBackground) {
-            error = "the compositor offers no layer-shell: --background needs it";
-            return false;
-        }
-        if (context.wmBase == nullptr) {
-            error = "the compositor offers neither layer-shell nor xdg-shell";
-            return false;
-        }
-        std::fprintf(stderr, "zephirol-wayland: the compositor offers no layer-shell: a "
-                             "full-screen window on each output instead\n");
     }
     bool named = options.output.empty();
     for (auto& output : outputs) {
