@@ -4,7 +4,7 @@ SHELL := /bin/bash
 XVFB := tools/with-xvfb.sh -screen 0 1920x1080x24 --
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \
+.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux run-wayland \
 	dist soak clean
 
 all: build
@@ -55,6 +55,13 @@ run-linux: setup
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j $(JOBS) --target zephirol
 	tools/run-hack.sh build/native
+
+# The Wayland front end in a window on your Wayland desktop (on a headless sway with two outputs,
+# with screenshots, when there is none).
+run-wayland: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol-wayland
+	tools/run-wayland.sh build/native
 
 # make dist [DIST=folder] [SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt [SIGN_TIMESTAMP_URL=url]]
 # (the README's "Signing a release"; make passes the SIGN_ variables on in the environment).
