@@ -40,7 +40,10 @@ ABufferFrame ABufferPool::Send(std::size_t index, const std::vector<AScreenRect>
     ABufferFrame frame;
     ABuffer& buffer = buffers[index];
     if (buffer.fresh) {
-        frame.redraw.assign(1, whole);
+        // Drawn whole unless the frame's own drawing did that already (a new layout).
+        if (std::find(changed.begin(), changed.end(), whole) == changed.end()) {
+            frame.redraw.assign(1, whole);
+        }
         frame.damage.assign(1, whole);
     } else {
         frame.redraw = std::move(buffer.missed);

@@ -20,7 +20,7 @@ inline constexpr std::size_t MAX_MISSED_AREAS = 64;
 // What to do with the buffer a frame goes into.
 struct ABufferFrame {
     // The areas to redraw in it besides the changed ones (the frame's drawing does those): what
-    // it missed, or all of it when it is new.
+    // it missed, or all of it when it is new (unless the frame changed all of it).
     std::vector<AScreenRect> redraw;
     // The areas to tell the compositor changed: the changed ones, or all of it when it is new.
     std::vector<AScreenRect> damage;

@@ -141,6 +141,11 @@ TEST(BufferPool, ANewBufferIsDrawnAndDamagedWhole) {
     sent = pool.Send(first, {{50, 0, 60, 10}});
     EXPECT_EQ(sent.redraw, (std::vector<AScreenRect>{{30, 30, 40, 40}}));
     EXPECT_EQ(sent.damage, (std::vector<AScreenRect>{{50, 0, 60, 10}}));
+    // A new buffer for a frame that changed everything (a new layout) needs nothing more.
+    const std::size_t third = pool.Add();
+    sent = pool.Send(third, {whole});
+    EXPECT_TRUE(sent.redraw.empty());
+    EXPECT_EQ(sent.damage, std::vector<AScreenRect>{whole});
     // After Reset (a new size) every buffer is gone.
     pool.Reset(200, 100);
     EXPECT_EQ(pool.Count(), 0u);
