@@ -28,10 +28,10 @@ test-native:
 test-win:
 	$(XVFB) ctest --preset win64 -j $(JOBS)
 
-# The Linux display mode alone: its native tests, virtual screens, the daemon and the package
-# (test-native runs them too).
+# The Linux front ends alone: their native tests, virtual screens, the daemon, headless
+# compositors and the package (test-native runs them too).
 test-linux:
-	ctest --preset native -j $(JOBS) -L 'x11|linux'
+	ctest --preset native -j $(JOBS) -L 'x11|linux|wayland'
 
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.
