@@ -150,6 +150,11 @@ void AOutputSurface::Reconfigure() {
     } else {
         wl_surface_set_buffer_scale(surface, scale120 / SCALE_DENOMINATOR);
     }
+    // Opaque everywhere: the compositor need not draw what lies beneath.
+    wl_region* opaque = wl_compositor_create_region(context.compositor);
+    wl_region_add(opaque, 0, 0, logicalWidth, logicalHeight);
+    wl_surface_set_opaque_region(surface, opaque);
+    wl_region_destroy(opaque);
     // New buffers: the old ones are dropped at once (the compositor keeps what it shows).
     buffers.clear();
     pool.Reset(bufferWidth, bufferHeight);
