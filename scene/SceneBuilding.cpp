@@ -1,7 +1,14 @@
 #include "scene/SceneBuilding.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+
+#ifdef _WIN32
+#include <process.h> // _getpid
+#else
+#include <unistd.h> // getpid
+#endif
 
 #include "scene/SceneLayout.h"
 
@@ -11,12 +18,40 @@ int StandardRandom() {
     return std::rand();
 }
 
+unsigned ThisProcessId() {
+#ifdef _WIN32
+    return static_cast<unsigned>(_getpid());
+#else
+    return static_cast<unsigned>(getpid());
+#endif
+}
+
+// A 32-bit finaliser (MurmurHash3's): every input bit moves about half of the output bits.
+std::uint32_t Mix(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    x *= 0xC2B2AE35u;
+    x ^= x >> 16;
+    return x;
+}
+
 } // namespace
 
 void SetSceneBox(ABallEnvironment& world, int width, int height) {
     // Assignment writes x, y and z; the box's w stays 0.
     world.boxMin = AVector(0.0, 0.0, 0.0);
     world.boxMax = AVector(width, height, 0.0);
+}
+
+unsigned SceneSeed(unsigned seconds, unsigned processId, unsigned offset) {
+    const std::uint32_t mixed = Mix(static_cast<std::uint32_t>(seconds) ^
+                                    Mix(static_cast<std::uint32_t>(processId) * 0x9E3779B9u));
+    return static_cast<unsigned>(mixed + offset);
+}
+
+unsigned ProcessSceneSeed(unsigned offset) {
+    return SceneSeed(static_cast<unsigned>(std::time(nullptr)), ThisProcessId(), offset);
 }
 
 unsigned SceneSeedFromTime(unsigned offset) {

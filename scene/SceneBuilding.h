@@ -17,8 +17,17 @@ using ASpriteRelease = std::function<void(ASpriteHandle sprite)>;
 // The world box of a width x height scene: (0, 0, 0) to (width, height, 0).
 void SetSceneBox(ABallEnvironment& world, int width, int height);
 
-// The seed of a scene: the time in whole seconds plus an offset (0 for the main scene), so that
-// scenes built in the same second on several monitors differ.
+// The seed of a scene from the time in whole seconds and the process's id, plus an offset (0 for
+// the main scene): scenes built in the same second differ, on the monitors of one process by
+// their offsets, and in processes started together (a screen saver daemon starts one display
+// mode per monitor) by the process. The two are mixed so that neighbouring ids give seeds far
+// apart, never the next monitor's seed of the other process.
+unsigned SceneSeed(unsigned seconds, unsigned processId, unsigned offset);
+// SceneSeed of the time now and this process: for front ends whose monitors may each be served
+// by a process of its own (the Linux ones).
+unsigned ProcessSceneSeed(unsigned offset);
+// The time now in whole seconds plus the offset: the Windows saver serves every monitor from one
+// process, and its main scene is seeded with the time alone.
 unsigned SceneSeedFromTime(unsigned offset);
 
 // Seeds the standard generator (srand) with `seed`, sizes ballCount balls in order, makes each

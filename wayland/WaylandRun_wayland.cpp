@@ -171,7 +171,7 @@ AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_)
         const AOutput* known = OutputOf(output);
         return known != nullptr ? known->scale : 1;
     };
-    context.nextSeed = [this] { return SceneSeedFromTime(seedOffset++); };
+    context.nextSeed = [this] { return ProcessSceneSeed(seedOffset++); };
     context.failed = [this](const std::string& message) {
         if (failure.empty()) {
             failure = message;

@@ -9,12 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "x11/DisplayName.h"
 #include "x11/XErrors_x11.h"
 
 namespace {
-
-// The longest wait for the server to read a shared image; it takes well under a millisecond.
-constexpr std::chrono::milliseconds COMPLETION_WAIT{1000};
 
 // The server has read this sender's current shared image.
 struct ACompletion {
@@ -33,10 +31,13 @@ Bool IsCompletion(Display*, XEvent* event, XPointer completion) {
 
 } // namespace
 
-AFrameSender::AFrameSender(Display* display_, Window window_, Visual* visual_, int depth_)
+AFrameSender::AFrameSender(Display* display_, Window window_, Visual* visual_, int depth_,
+                           std::chrono::milliseconds completionWait_)
     : display(display_), window(window_), visual(visual_), depth(depth_),
-      gc(XCreateGC(display_, window_, 0, nullptr)) {
-    if (XShmQueryExtension(display)) {
+      gc(XCreateGC(display_, window_, 0, nullptr)), completionWait(completionWait_) {
+    // A server elsewhere (ssh -Y) may attach a segment of the same id on its own machine, and
+    // show that memory: only a display reached on this machine shares this program's memory.
+    if (IsLocalDisplayName(DisplayString(display)) && XShmQueryExtension(display)) {
         completionEvent = XShmGetEventBase(display) + ShmCompletion;
     }
 }
@@ -141,13 +142,16 @@ void AFrameSender::FreeImage() {
 }
 
 void AFrameSender::WaitUntilImageRead() {
-    // A put that failed (the window has just gone) is never answered: wait within bounds.
-    const auto deadline = std::chrono::steady_clock::now() + COMPLETION_WAIT;
+    // A put that failed is never answered: the wait ends on its error (or that of any later
+    // request: the server answers in order, so a completion would have come before it), when
+    // the window is gone, and in any case at the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + completionWait;
     while (readPending) {
         XEvent event;
         ACompletion completion{completionEvent, segment.shmseg};
         if (XCheckIfEvent(display, &event, IsCompletion, reinterpret_cast<XPointer>(&completion)) ||
-            XWindowReportedMissing(window) || std::chrono::steady_clock::now() >= deadline) {
+            LastXErrorSerial() >= putSerial || XWindowReportedMissing(window) ||
+            std::chrono::steady_clock::now() >= deadline) {
             readPending = false;
             break;
         }
@@ -190,6 +194,9 @@ void AFrameSender::Send(const APixelFrame& frame, const std::vector<AScreenRect>
             // The last put asks for the completion event: the server handles requests in
             // order, so when it has read that area it has read all of them.
             const bool last = i + 1 == clipped.size();
+            if (last) {
+                putSerial = NextRequest(display);
+            }
             XShmPutImage(display, window, gc, image, area.left, area.top, area.left, area.top,
                          area.Width(), area.Height(), last ? True : False);
             readPending = readPending || last;

@@ -1,12 +1,13 @@
 // Shows areas of the frame in the window. The pixels go through a shared-memory image (MIT-SHM)
-// where the X server has the extension and shares memory with this program, and through plain
-// XPutImage otherwise (a remote display, or a server without it). Either way only the named
-// areas travel.
+// where the X server has the extension and runs on this machine (a local display name), and
+// through plain XPutImage otherwise (a remote or forwarded display, or a server without it).
+// Either way only the named areas travel.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@
 #include "scene/PixelFrame.h"
 #include "linux/ImageTransfer.h"
 
+// The longest wait for the server to read a shared image; it takes well under a millisecond.
+constexpr std::chrono::milliseconds COMPLETION_WAIT{1000};
+
 class AFrameSender {
 public:
-    AFrameSender(Display* display, Window window, Visual* visual, int depth);
+    // `completionWait` bounds each wait for the server to read a shared image.
+    AFrameSender(Display* display, Window window, Visual* visual, int depth,
+                 std::chrono::milliseconds completionWait = COMPLETION_WAIT);
     ~AFrameSender();
     AFrameSender(const AFrameSender&) = delete;
     AFrameSender& operator=(const AFrameSender&) = delete;
@@ -29,8 +35,9 @@ public:
     // apart); null when the window's pixel format differs from the frame's.
     std::uint32_t* FrameMemory(int& stride) const;
 
-    // Waits, within bounds, until the server has read the last frame out of shared memory: the
-    // frame drawn straight into the image must not change under it.
+    // Waits, within bounds, until the server has read the last frame out of shared memory (or
+    // has refused the put with an error): the frame drawn straight into the image must not
+    // change under it.
     void BeforeDrawing() { WaitUntilImageRead(); }
 
     // Sends the areas of the frame to the window, after writing them into the image when the
@@ -57,6 +64,8 @@ private:
     AImageFormat format;
     bool shared = false;
     XShmSegmentInfo segment{};
-    int completionEvent = -1; // none when the server has no MIT-SHM
+    std::chrono::milliseconds completionWait;
+    int completionEvent = -1; // none when shared memory is not used with this server
     bool readPending = false; // a shared image sent and not yet read by the server
+    unsigned long putSerial = 0; // the request that asked for the pending completion
 };

@@ -7,14 +7,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/FrameTiming.h"
-#include "scene/SceneBuilding.h"
 #include "linux/BallPictures.h"
-#include "x11/FrameSender_x11.h"
-#include "linux/PixelScene.h"
-#include "x11/HackWindow_x11.h"
+#include "linux/MonitorScenes.h"
 #include "linux/StopSignals.h"
+#include "scene/SceneBuilding.h"
+#include "settings/SettingsReaders.h"
+#include "x11/FrameSender_x11.h"
+#include "x11/HackWindow_x11.h"
+#include "x11/MonitorParts.h"
+#include "x11/Monitors_x11.h"
 #include "x11/XErrors_x11.h"
 
 namespace {
@@ -31,23 +35,51 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// A random ball count drawn as the scene's seed is: from the time and this process, so that the
+// hacks a daemon starts together on several monitors draw counts of their own.
+int DrawBallCountOfThisProcess() {
+    return DrawRandomBallCountFromSeed(ProcessSceneSeed(0));
+}
+
+// The name of a visual's class, for the message that refuses it.
+const char* VisualClassName(int visualClass) {
+    switch (visualClass) {
+    case StaticGray:
+        return "StaticGray";
+    case GrayScale:
+        return "GrayScale";
+    case StaticColor:
+        return "StaticColor";
+    case PseudoColor:
+        return "PseudoColor";
+    case TrueColor:
+        return "TrueColor";
+    case DirectColor:
+        return "DirectColor";
+    default:
+        return "unknown";
+    }
+}
+
 class AHackRun {
 public:
     AHackRun(Display* display_, const AHackOptions& options_)
         : display(display_), options(options_), window(display_),
-          scene(options_.BallCount(), options_.speed, BallPicture) {}
+          scenes(options_.BallCount(DrawBallCountOfThisProcess), options_.speed, BallPicture) {}
 
     int Run(int stopSignals);
 
 private:
     bool LayOut(std::string& error);
+    // Where the window's monitors lie in it: one scene each when it spans several.
+    std::vector<ASceneArea> MonitorParts();
     // Handles every event that has come; false when the run must end (status in `status`).
     bool HandleEvents(int& status);
 
     Display* display;
     const AHackOptions& options;
     AHackWindow window;
-    APixelScene scene;
+    AMonitorScenes scenes;
     std::unique_ptr<AFrameSender> sender;
     bool sizeChanged = false;
 };
@@ -58,8 +90,22 @@ bool AHackRun::LayOut(std::string& error) {
     }
     int stride = 0;
     std::uint32_t* memory = sender->FrameMemory(stride); // no copy where the formats agree
-    scene.Layout(window.Width(), window.Height(), SceneSeedFromTime(0), memory, stride);
+    scenes.Layout(window.Width(), window.Height(), MonitorParts(), ProcessSceneSeed, memory,
+                  stride);
     return true;
+}
+
+std::vector<ASceneArea> AHackRun::MonitorParts() {
+    XWindowAttributes attributes;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(display, window.Id(), &attributes) ||
+        !XTranslateCoordinates(display, window.Id(), attributes.root, 0, 0, &x, &y, &child)) {
+        return {}; // one scene over the window
+    }
+    const AScreenRect onRoot{x, y, x + window.Width(), y + window.Height()};
+    return MonitorPartsOfWindow(onRoot, ScreenMonitors(display, attributes.root));
 }
 
 bool AHackRun::HandleEvents(int& status) {
@@ -74,11 +120,11 @@ bool AHackRun::HandleEvents(int& status) {
             sizeChanged = true;
             break;
         case weExposed:
-            scene.ShowWhole();
+            scenes.ShowWhole();
             break;
         case weShownChanged:
             if (window.Shown()) {
-                scene.ShowWhole(); // what it shows may be stale
+                scenes.ShowWhole(); // what it shows may be stale
             }
             break;
         case weCloseAsked:
@@ -102,6 +148,13 @@ int AHackRun::Run(int stopSignals) {
     std::string error;
     if (!window.Open(options, error)) {
         return Fail(error);
+    }
+    // The frame's colours are written as pixel values: only a TrueColor visual shows them as
+    // they are (a DirectColor one would look them up in its colour map).
+    const int visualClass = window.WindowVisual()->c_class;
+    if (visualClass != TrueColor) {
+        return Fail("cannot draw on window " + window.IdText() + ": its visual is " +
+                    VisualClassName(visualClass) + ", not TrueColor");
     }
     sender =
         std::make_unique<AFrameSender>(display, window.Id(), window.WindowVisual(), window.Depth());
@@ -131,12 +184,12 @@ int AHackRun::Run(int stopSignals) {
             const DueCalls due =
                 CallsDue(now, lastUpdate, lastDraw, UPDATE_INTERVAL_MS, DRAW_INTERVAL_MS);
             if (due.update) {
-                scene.Update();
+                scenes.Update();
                 lastUpdate = now;
             }
             if (due.draw) {
                 sender->BeforeDrawing();
-                sender->Send(scene.Frame(), scene.Draw());
+                sender->Send(scenes.Frame(), scenes.Draw());
                 lastDraw = now;
             }
             if (due.update || due.draw) {
@@ -147,6 +200,11 @@ int AHackRun::Run(int stopSignals) {
                                                            UPDATE_INTERVAL_MS, DRAW_INTERVAL_MS));
         }
         XFlush(display);
+        if (XEventsQueued(display, QueuedAlready) > 0) {
+            // Read into Xlib's queue during a synchronous call (a resize's XSync): the socket
+            // would not wake the loop for them.
+            continue;
+        }
         pollfd sources[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopSignals, POLLIN, 0}};
         poll(sources, 2, wait);
     }

@@ -30,6 +30,10 @@ AHackWindow::~AHackWindow() {
     }
 }
 
+std::string AHackWindow::IdText() const {
+    return Hex(window);
+}
+
 bool AHackWindow::Open(const AHackOptions& options, std::string& error) {
     switch (options.window) {
     case wcOwnWindow:
@@ -56,7 +60,7 @@ bool AHackWindow::Open(const AHackOptions& options, std::string& error) {
     depth = attributes.depth;
     width = attributes.width;
     height = attributes.height;
-    mapped = attributes.map_state == IsViewable;
+    viewable = attributes.map_state == IsViewable;
     return true;
 }
 
@@ -84,7 +88,7 @@ bool AHackWindow::MakeOwnWindow(std::string& error) {
     depth = DefaultDepth(display, screen);
     width = OWN_WINDOW_WIDTH;
     height = OWN_WINDOW_HEIGHT;
-    mapped = false; // until the MapNotify
+    viewable = false; // until the MapNotify
     return true;
 }
 
@@ -104,12 +108,15 @@ AWindowEvent AHackWindow::Handle(const XEvent& event) {
         // The last of a series: one whole repaint covers them all.
         return event.xexpose.count == 0 ? weExposed : weNothing;
     case MapNotify:
-        mapped = true;
+        viewable = true;
         return weShownChanged;
     case UnmapNotify:
-        mapped = false;
+        viewable = false;
         return weShownChanged;
     case VisibilityNotify:
+        // Only a viewable window hears of its visibility. A window mapped inside a parent that is
+        // mapped later gets no MapNotify of its own: this is its only word that it shows.
+        viewable = true;
         covered = event.xvisibility.state == VisibilityFullyObscured;
         return weShownChanged;
     case DestroyNotify:

@@ -32,12 +32,15 @@ public:
     bool Open(const AHackOptions& options, std::string& error);
 
     Window Id() const { return window; }
+    // The id as messages write it (0x...).
+    std::string IdText() const;
     Visual* WindowVisual() const { return visual; }
     int Depth() const { return depth; }
     int Width() const { return width; }
     int Height() const { return height; }
-    // Mapped, and not wholly covered by other windows: only then is anything drawn.
-    bool Shown() const { return mapped && !covered; }
+    // Viewable (mapped, and its ancestors too), and not wholly covered by other windows: only then
+    // is anything drawn.
+    bool Shown() const { return viewable && !covered; }
 
     AWindowEvent Handle(const XEvent& event);
 
@@ -51,7 +54,7 @@ private:
     int depth = 0;
     int width = 0;
     int height = 0;
-    bool mapped = false;
+    bool viewable = false;
     bool covered = false;
     Atom deleteWindow = 0;
 };

@@ -10,10 +10,12 @@ namespace {
 
 int trapDepth = 0;
 int errorCount = 0;
+unsigned long lastErrorSerial = 0;
 std::set<XID> missingWindows;
 
 int OnError(Display* display, XErrorEvent* error) {
     ++errorCount;
+    lastErrorSerial = error->serial;
     if (trapDepth > 0) {
         return 0;
     }
@@ -61,4 +63,8 @@ int AXErrorTrap::Count() {
 
 bool XWindowReportedMissing(XID window) {
     return missingWindows.count(window) != 0;
+}
+
+unsigned long LastXErrorSerial() {
+    return lastErrorSerial;
 }

@@ -27,3 +27,7 @@ private:
 
 // Whether an error outside any trap has said that this window is gone (BadWindow, BadDrawable).
 bool XWindowReportedMissing(XID window);
+
+// The request number of the latest error that has arrived (0 before any): the server handles
+// requests in order, so every request before it has been handled.
+unsigned long LastXErrorSerial();

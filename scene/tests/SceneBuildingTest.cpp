@@ -9,6 +9,13 @@
 #include <set>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 #include "scene/SceneBuilding.h"
 #include "scene/SceneLayout.h"
 
@@ -22,6 +29,46 @@ TEST(StepLength, PerSpeed) {
     }
 }
 
+// Processes started in the same second (one per monitor, by a screen saver daemon) differ by
+// their ids alone: their seeds must not be equal, nor one another's seeds of the next monitors.
+TEST(SceneSeed, DiffersBetweenProcessesOfTheSameSecond) {
+    constexpr unsigned MONITORS = 16;
+    for (unsigned seconds : {0u, 1u, 1700000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(seconds);
+        std::set<unsigned> seeds;
+        for (unsigned pid = 1000; pid < 1064; ++pid) {
+            for (unsigned monitor = 0; monitor < MONITORS; ++monitor) {
+                EXPECT_TRUE(seeds.insert(SceneSeed(seconds, pid, monitor)).second)
+                    << "process " << pid << ", monitor " << monitor;
+            }
+        }
+    }
+}
+
+TEST(SceneSeed, GivesTheMonitorsOfOneProcessTheirOffsetsAndFollowsTheTime) {
+    for (unsigned pid : {1u, 4242u, 4194304u}) {
+        SCOPED_TRACE(pid);
+        const unsigned first = SceneSeed(1700000000u, pid, 0);
+        EXPECT_EQ(SceneSeed(1700000000u, pid, 0), first) << "the same inputs, the same seed";
+        for (unsigned offset : {1u, 2u, 5u}) {
+            EXPECT_EQ(SceneSeed(1700000000u, pid, offset), first + offset);
+        }
+        EXPECT_NE(SceneSeed(1700000001u, pid, 0), first) << "the next second";
+    }
+}
+
+TEST(ProcessSceneSeed, IsTheSeedOfTheTimeNowAndThisProcess) {
+    for (unsigned offset : {0u, 1u, 5u}) {
+        const auto before = static_cast<unsigned>(std::time(nullptr));
+        const unsigned seed = ProcessSceneSeed(offset);
+        const auto after = static_cast<unsigned>(std::time(nullptr));
+        const auto pid = static_cast<unsigned>(getpid());
+        EXPECT_TRUE(seed == SceneSeed(before, pid, offset) || seed == SceneSeed(after, pid, offset))
+            << offset;
+    }
+}
+
+// The Windows saver's scenes: the time in whole seconds, plus the monitor's offset.
 TEST(SceneSeedFromTime, IsTheTimeInSecondsPlusTheOffset) {
     for (unsigned offset : {0u, 1u, 5u}) {
         const auto before = static_cast<unsigned>(std::time(nullptr));

@@ -2,7 +2,9 @@
 // draws on the window it is given at that window's size, shows moving balls of all four colours,
 // lays out again after a resize, repaints after Expose, sleeps while hidden, ends on the stop
 // signals within 100 ms, ends with a message when its window is destroyed or the server drops it,
-// and draws in a window of its own.
+// draws in a window of its own, refuses a visual that is not TrueColor, shares memory only with a
+// server on this machine, shows a scene per monitor of a window that spans several, and a scene
+// of its own in each of two hacks started together.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -11,8 +13,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
+#include "host/ScreenRect.h"
 #include "x11/tests/ScreenKit_x11.h"
 
 namespace {
@@ -162,40 +167,84 @@ TEST_F(HackOnScreen, RepaintsTheWholeWindowAfterExpose) {
 }
 
 TEST_F(HackOnScreen, DrawsNothingWhileHiddenAndGoesOnWhenShown) {
+    enum AHiding { hUnmapped, hCovered, hParentUnmapped, hMappedDuringARoundTrip };
     struct ACase {
         const char* what;
-        bool cover; // a window over it rather than unmapping it
+        AHiding hiding;
     };
-    for (const ACase& c : {ACase{"unmapped", false}, ACase{"covered by another window", true}}) {
+    const ACase cases[] = {
+        {"unmapped", hUnmapped},
+        {"covered by another window", hCovered},
+        // A settings preview started before its dialog shows: the window is mapped but not
+        // viewable, and only a VisibilityNotify (no MapNotify) says when it shows.
+        {"inside an unmapped parent, then the parent is mapped", hParentUnmapped},
+        // Resized while unmapped, and mapped while the hack waits for the server's answer in the
+        // new layout (the server is grabbed meanwhile): Xlib reads the MapNotify into its queue
+        // during that wait, where a sleep on the socket would never see it.
+        {"unmapped, then resized and mapped during the new layout's round trip",
+         hMappedDuringARoundTrip},
+    };
+    for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Window window = screen.MakeWindow(400, 300, BACKGROUND);
-        ASSERT_TRUE(StartOn(window, {"--window-id", HexId(window)}).has_value());
-        const long shownStart = hack->VoluntarySwitches();
-        std::this_thread::sleep_for(500ms);
-        const long shownWakes = hack->VoluntarySwitches() - shownStart;
-        EXPECT_GT(shownWakes, 20) << "a frame every 13 ms wakes it some 38 times in 500 ms";
-
+        Display* display = screen.Connection();
+        Window parent = 0;
+        Window window = 0;
         Window cover = 0;
-        if (c.cover) {
-            cover = screen.MakeWindow(500, 400, 0x000000);
-        } else {
-            XUnmapWindow(screen.Connection(), window);
+        if (c.hiding == hParentUnmapped) {
+            const Window root = DefaultRootWindow(display);
+            parent = XCreateSimpleWindow(display, root, 0, 0, 400, 300, 0, 0, 0);
+            window = XCreateSimpleWindow(display, parent, 0, 0, 400, 300, 0, 0, BACKGROUND);
+            XMapWindow(display, window);
             screen.Sync();
+            hack = std::make_unique<AChildProcess>(
+                HackProgram(), std::vector<std::string>{"--window-id", HexId(window)},
+                Environment({}));
+            ASSERT_TRUE(hack->Started());
+        } else {
+            window = screen.MakeWindow(400, 300, BACKGROUND);
+            ASSERT_TRUE(StartOn(window, {"--window-id", HexId(window)}).has_value());
+            const long shownStart = hack->VoluntarySwitches();
+            std::this_thread::sleep_for(500ms);
+            const long shownWakes = hack->VoluntarySwitches() - shownStart;
+            EXPECT_GT(shownWakes, 20) << "a frame every 13 ms wakes it some 38 times in 500 ms";
+            if (c.hiding == hCovered) {
+                cover = screen.MakeWindow(500, 400, 0x000000);
+            } else { // unmapped, in both other cases
+                XUnmapWindow(display, window);
+                screen.Sync();
+            }
         }
         std::this_thread::sleep_for(200ms); // the hack hears of it
         const long hiddenStart = hack->VoluntarySwitches();
         std::this_thread::sleep_for(1s);
         EXPECT_LE(hack->VoluntarySwitches() - hiddenStart, 3) << "it must sleep while hidden";
 
-        if (c.cover) {
-            XDestroyWindow(screen.Connection(), cover);
-        } else {
-            XMapWindow(screen.Connection(), window);
+        switch (c.hiding) {
+        case hCovered:
+            XDestroyWindow(display, cover);
+            break;
+        case hUnmapped:
+            XMapWindow(display, window);
+            break;
+        case hMappedDuringARoundTrip:
+            XGrabServer(display);
+            XResizeWindow(display, window, 420, 320);
+            screen.Sync();
+            // Time for the hack to take the ConfigureNotify and ask the grabbed server; were it
+            // slower, the MapNotify would come with it and the case would show nothing.
+            std::this_thread::sleep_for(300ms);
+            XMapWindow(display, window);
+            screen.Sync();
+            XUngrabServer(display);
+            break;
+        case hParentUnmapped:
+            XMapWindow(display, parent);
+            break;
         }
         screen.Sync();
         EXPECT_TRUE(WaitUntilDrawn(window).has_value()) << "shown again";
         ExpectEndsCleanly();
-        XDestroyWindow(screen.Connection(), window);
+        XDestroyWindow(display, parent != 0 ? parent : window);
     }
 }
 
@@ -247,15 +296,219 @@ TEST_F(HackOnScreen, RefusesAWindowThatDoesNotExist) {
     ExpectEnds(false, "there is no window " + HexId(window));
 }
 
-// The picture goes through shared memory when the server has MIT-SHM, and still arrives when it
-// has not (the same program runs on a server without it).
-TEST_F(HackOnScreen, UsesSharedMemoryWhereTheServerHasIt) {
-    const Window window = screen.MakeWindow(400, 300, BACKGROUND);
-    ASSERT_TRUE(StartOn(window, {"--window-id", HexId(window)}).has_value());
+// The picture goes through shared memory when the server has MIT-SHM and the display is reached
+// on this machine, and still arrives otherwise. Over TCP (as ssh -X and -Y forward a display)
+// the server may attach a segment of the same id on its own machine: never shared there (that
+// no attach is even tried shows in frame_sender_tests). The TCP row needs a server that listens
+// on TCP (hack_screen_tests_over_tcp sets ZEPHIROL_TEST_TCP=1 and requires it); elsewhere it is
+// skipped.
+TEST_F(HackOnScreen, UsesSharedMemoryOnlyWhereTheServerHasItOnThisMachine) {
+    const std::string given = DisplayString(screen.Connection());
+    const std::string number = given.substr(given.rfind(':') + 1);
     const bool serverHasIt = XShmQueryExtension(screen.Connection());
-    const bool attached = hack->MemoryMaps().find("SYSV") != std::string::npos;
-    EXPECT_EQ(attached, serverHasIt) << (serverHasIt ? "MIT-SHM offered" : "no MIT-SHM");
-    ExpectEndsCleanly();
+    const bool tcpRequired = std::getenv("ZEPHIROL_TEST_TCP") != nullptr;
+    struct ACase {
+        const char* what;
+        std::string display;
+        bool local;
+    };
+    const ACase cases[] = {
+        {"the display as given", given, true},
+        {"unix:N", "unix:" + number, true},
+        {"localhost:N, over TCP", "localhost:" + number, false},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what + std::string(": ") + c.display);
+        if (!c.local) {
+            Display* probe = XOpenDisplay(c.display.c_str());
+            if (probe == nullptr) {
+                EXPECT_FALSE(tcpRequired) << "the server does not take TCP connections";
+                continue;
+            }
+            XCloseDisplay(probe);
+        }
+        const Window window = screen.MakeWindow(400, 300, BACKGROUND);
+        ASSERT_TRUE(
+            StartOn(window, {"--window-id", HexId(window)}, {{"DISPLAY", c.display}}).has_value());
+        const bool attached = hack->MemoryMaps().find("SYSV") != std::string::npos;
+        EXPECT_EQ(attached, serverHasIt && c.local)
+            << (serverHasIt ? "MIT-SHM offered" : "no MIT-SHM");
+        ExpectEndsCleanly();
+        XDestroyWindow(screen.Connection(), window);
+    }
+}
+
+// Pixel values written into a window of another visual class do not show the frame's colours
+// (a DirectColor visual looks them up in its colour map): such a window is refused.
+TEST_F(HackOnScreen, RefusesAWindowWhoseVisualIsNotTrueColor) {
+    Display* display = screen.Connection();
+    const int number = DefaultScreen(display);
+    XVisualInfo info;
+    if (!XMatchVisualInfo(display, number, DefaultDepth(display, number), DirectColor, &info)) {
+        GTEST_SKIP() << "the server offers no DirectColor visual";
+    }
+    XSetWindowAttributes attributes{};
+    attributes.colormap =
+        XCreateColormap(display, RootWindow(display, number), info.visual, AllocNone);
+    const Window window =
+        XCreateWindow(display, RootWindow(display, number), 0, 0, 200, 150, 0, info.depth,
+                      InputOutput, info.visual, CWColormap | CWBorderPixel, &attributes);
+    XMapWindow(display, window);
+    screen.Sync();
+    hack = std::make_unique<AChildProcess>(
+        HackProgram(), std::vector<std::string>{"--window-id", HexId(window)}, Environment({}));
+    ExpectEnds(false, "its visual is DirectColor, not TrueColor");
+    XDestroyWindow(display, window);
+    XFreeColormap(display, attributes.colormap);
+}
+
+// A daemon starts one hack per monitor in the same second: each must show a scene of its own.
+// Equal windows, the same settings, started together right after a second begins; with the
+// same seed the two would show the same balls in the same places (only the first ball is shot
+// off, so they would differ by little more than its path).
+TEST_F(HackOnScreen, TwoHacksStartedTogetherShowDifferentScenes) {
+    Display* display = screen.Connection();
+    const Window windows[2] = {screen.MakeWindow(400, 300, BACKGROUND),
+                               screen.MakeWindow(400, 300, BACKGROUND)};
+    XMoveWindow(display, windows[1], 420, 0);
+    screen.Sync();
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) + 10ms);
+    std::unique_ptr<AChildProcess> hacks[2];
+    for (int i = 0; i < 2; ++i) {
+        hacks[i] = std::make_unique<AChildProcess>(
+            HackProgram(),
+            std::vector<std::string>{"--window-id", HexId(windows[i]), "--count", "50", "--speed",
+                                     "1"},
+            Environment({}));
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(screen.ReadUntil(windows[i], Drawn, 10s).has_value())
+            << "hack " << i
+            << " drew no balls of all four colours within 10 s: " << hacks[i]->ErrorOutput();
+    }
+    const auto first = screen.Read(windows[0]);
+    const auto second = screen.Read(windows[1]);
+    ASSERT_TRUE(first.has_value() && second.has_value());
+    const int balls = std::max(first->NotBlack(), second->NotBlack());
+    const int differences = first->DifferencesFrom(*second);
+    RecordProperty("ball_pixels", balls);
+    RecordProperty("pixels_that_differ", differences);
+    EXPECT_GT(differences, balls / 2) << "the two windows show the same scene";
+    for (auto& h : hacks) {
+        h->Signal(SIGTERM);
+        const auto status = h->WaitForExit(2s);
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << h->ErrorOutput();
+    }
+    for (Window w : windows) {
+        XDestroyWindow(display, w);
+    }
+}
+
+// The ball pixels (anything not black) of a census inside a rectangle of it.
+int BallPixelsIn(const ACensus& census, const AScreenRect& r) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            count += census.rgb[static_cast<size_t>(y) * census.width + x] != 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A window that spans several monitors shows one scene per monitor part: its own balls, sized
+// from the part's height, that never leave it; what no monitor shows stays black. One ball per
+// scene: its pixels tell the scene's height (the smallest class, radius 0.019 H plus up to
+// 0.006 H), and a single scene over the whole window would show one ball in one place only.
+// Two monitors 80 pixels apart on one screen, given as Xinerama heads by the stand-in library.
+TEST_F(HackOnScreen, LaysOutOneScenePerMonitorOfAWindowThatSpansSeveral) {
+    const std::string layout = "600x1024+0+0,600x400+680+0";
+    const auto ballOfHeight = [](int height) {
+        const double smallest = 0.019 * height;
+        const double largest = smallest + 0.006 * (height - 1);
+        // The drawn disc, with room for the sprite's shaded edge.
+        return std::pair<int, int>(static_cast<int>(0.7 * 3.14159 * smallest * smallest),
+                                   static_cast<int>(1.3 * 3.14159 * (largest + 1) * (largest + 1)));
+    };
+    struct APart {
+        AScreenRect rect; // in the window
+        int height;       // of its scene
+    };
+    struct ACase {
+        const char* what;
+        bool root;
+        AScreenRect window; // on the screen, when not the root
+        std::vector<APart> parts;
+        std::vector<AScreenRect> black; // in the window: no monitor there
+    };
+    const ACase cases[] = {
+        {"--root over both monitors",
+         true,
+         {0, 0, 1280, 1024},
+         {{{0, 0, 600, 1024}, 1024}, {{680, 0, 1280, 400}, 400}},
+         {{600, 0, 680, 1024}, {680, 400, 1280, 1024}}},
+        {"a window across the gap between them",
+         false,
+         {440, 100, 840, 400},
+         {{{0, 0, 160, 300}, 300}, {{240, 0, 400, 300}, 300}},
+         {{160, 0, 240, 300}}},
+        {"the daemon's window on one monitor: one scene",
+         false,
+         {680, 0, 1280, 400},
+         {{{0, 0, 600, 400}, 400}},
+         {}},
+    };
+    Display* display = screen.Connection();
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window = DefaultRootWindow(display);
+        std::vector<std::string> arguments = {"--count", "1", "--speed", "1"};
+        if (c.root) {
+            arguments.push_back("--root");
+        } else {
+            window = screen.MakeWindow(c.window.Width(), c.window.Height(), BACKGROUND);
+            XMoveWindow(display, window, c.window.left, c.window.top);
+            screen.Sync();
+            arguments.insert(arguments.end(), {"--window-id", HexId(window)});
+        }
+        const auto shows = [&](const ACensus& census) {
+            for (const APart& part : c.parts) {
+                const int pixels = BallPixelsIn(census, part.rect);
+                const auto [low, high] = ballOfHeight(part.height);
+                if (pixels < low || pixels > high) {
+                    return false;
+                }
+            }
+            for (const AScreenRect& gap : c.black) {
+                if (BallPixelsIn(census, gap) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        hack = std::make_unique<AChildProcess>(
+            HackProgram(), arguments,
+            Environment({{"ZEPHIROL_MONITORS", layout},
+                         {"LD_LIBRARY_PATH", ZEPHIROL_XINERAMA_STANDIN_DIR}}));
+        const auto census = screen.ReadUntil(window, shows, 10s);
+        EXPECT_TRUE(census.has_value())
+            << "no read showed one ball of each part's own size in each part and black "
+               "elsewhere within 10 s; the hack said: "
+            << hack->ErrorOutput();
+        // The balls keep to their monitors: nothing ever reaches what no monitor shows.
+        for (int read = 0; read < 10 && census && !c.black.empty(); ++read) {
+            std::this_thread::sleep_for(100ms);
+            const auto later = screen.Read(window);
+            ASSERT_TRUE(later.has_value());
+            for (const AScreenRect& gap : c.black) {
+                EXPECT_EQ(BallPixelsIn(*later, gap), 0) << "read " << read;
+            }
+        }
+        ExpectEndsCleanly();
+        if (!c.root) {
+            XDestroyWindow(display, window);
+        }
+    }
 }
 
 // A 32-bit-deep window (a visual with alpha): the hack takes the window's visual, not the

@@ -1,0 +1,56 @@
+#include "linux/MonitorScenes.h"
+
+AMonitorScenes::AMonitorScenes(int ballCount_, int speed_, APictureLookup pictures_)
+    : ballCount(ballCount_), speed(speed_), pictures(std::move(pictures_)) {}
+
+void AMonitorScenes::Layout(int width, int height, const std::vector<ASceneArea>& parts,
+                            const ASceneSeeds& seeds, std::uint32_t* memory, int stride) {
+    if (memory != nullptr) {
+        frame.Lend(memory, width, height, stride);
+    } else {
+        frame.Resize(width, height);
+    }
+    const AScreenRect window{0, 0, width, height};
+    std::vector<ASceneArea> kept;
+    for (const ASceneArea& part : parts) {
+        const AScreenRect clipped = Intersection(
+            window, AScreenRect{part.x, part.y, part.x + part.width, part.y + part.height});
+        if (!clipped.IsEmpty()) {
+            kept.push_back({clipped.Width(), clipped.Height(), clipped.left, clipped.top});
+        }
+    }
+    if (kept.empty()) {
+        kept.push_back({width, height, 0, 0});
+    }
+    scenes.clear();
+    for (const ASceneArea& area : kept) {
+        auto scene = std::make_unique<APixelScene>(ballCount, speed, pictures);
+        // Drawn in place: the part's top-left pixel, the rows the frame's.
+        std::uint32_t* corner = frame.Height() > 0 ? frame.Row(area.y) + area.x : nullptr;
+        scene->Layout(area.width, area.height, seeds(static_cast<unsigned>(scenes.size())), corner,
+                      memory != nullptr ? stride : width);
+        scenes.push_back({area, std::move(scene)});
+    }
+    showWhole = true;
+}
+
+void AMonitorScenes::Update() {
+    for (APart& part : scenes) {
+        part.scene->Update();
+    }
+}
+
+const std::vector<AScreenRect>& AMonitorScenes::Draw() {
+    areas.clear();
+    for (APart& part : scenes) {
+        for (const AScreenRect& area : part.scene->Draw()) {
+            areas.push_back({area.left + part.area.x, area.top + part.area.y,
+                             area.right + part.area.x, area.bottom + part.area.y});
+        }
+    }
+    if (showWhole) {
+        showWhole = false;
+        areas.assign(1, AScreenRect{0, 0, frame.Width(), frame.Height()});
+    }
+    return areas;
+}
