@@ -8,6 +8,7 @@ packages=(
     wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
     osslsigncode openssl git
     libx11-dev libxext-dev dpkg-dev groff-base xscreensaver xscreensaver-data-extra
+    libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
 )
 missing=()
 for p in "${packages[@]}"; do
