@@ -1,0 +1,166 @@
+// Buffers that the compositor holds and releases in any order: every frame, drawn only where it
+// changed into whichever buffer is free (plus what that buffer missed), must equal a full redraw
+// of the same balls, and the damage must cover every pixel that differs from the frame before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "linux/BallPictures.h"
+#include "linux/PixelScene.h"
+#include "scene/FrameDamage.h"
+#include "scene/PixelFrame.h"
+#include "wayland/BufferPool.h"
+
+namespace {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+
+// The frame of the balls where they are now, drawn whole.
+std::vector<std::uint32_t> FullRedraw(APixelScene& scene) {
+    std::vector<ASpritePlacement> placements;
+    for (const ABall& ball : scene.World().balls) {
+        if (ball.sprite != nullptr) {
+            placements.push_back({ball.sprite, SpriteSquareOf(ball)});
+        }
+    }
+    APixelFrame frame;
+    frame.Resize(scene.Width(), scene.Height());
+    frame.Draw(placements, {AScreenRect{0, 0, scene.Width(), scene.Height()}});
+    return frame.Pixels();
+}
+
+bool Covered(const std::vector<AScreenRect>& areas, int x, int y) {
+    for (const AScreenRect& area : areas) {
+        if (area.Contains(x, y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A surface's buffers: memory the compositor may hold, released in an order the seed decides.
+struct ASurfaceBuffers {
+    explicit ASurfaceBuffers(unsigned seed) : random(seed) {}
+
+    std::mt19937 random;
+    ABufferPool pool;
+    std::vector<std::vector<std::uint32_t>> memory;
+    std::vector<std::size_t> held; // buffers the compositor holds, oldest first
+
+    // The compositor releases some of the buffers it holds, in any order, but always keeps the
+    // one on screen at most until a newer one came.
+    void ReleaseSome() {
+        for (std::size_t i = 0; i < held.size();) {
+            if (random() % 3 != 0 || (held.size() == MAX_BUFFERS && i == 0)) {
+                pool.Release(held[i]);
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // A buffer to draw into, made when none is free; empty when the surface must wait.
+    std::optional<std::size_t> Take() {
+        std::optional<std::size_t> free = pool.Free();
+        if (!free && pool.CanAdd()) {
+            free = pool.Add();
+            // Its pixels are whatever the new memory holds.
+            memory.emplace_back(static_cast<std::size_t>(WIDTH) * HEIGHT, 0xDEADBEEFu);
+        }
+        return free;
+    }
+};
+
+TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        APixelScene scene(30, 20, BallPicture);
+        ASurfaceBuffers buffers(seed);
+        buffers.pool.Reset(WIDTH, HEIGHT);
+        std::vector<std::uint32_t> shown; // the frame the compositor shows
+        for (int frame = 0; frame < 150; ++frame) {
+            SCOPED_TRACE(frame);
+            buffers.ReleaseSome();
+            const std::optional<std::size_t> index = buffers.Take();
+            if (!index) {
+                // No buffer free: the frame waits for a release.
+                continue;
+            }
+            std::uint32_t* memory = buffers.memory[*index].data();
+            if (frame == 0) {
+                scene.Layout(WIDTH, HEIGHT, 99 + seed, memory, WIDTH);
+            } else {
+                scene.Advance(3.0);
+                scene.Lend(memory, WIDTH);
+            }
+            const std::vector<AScreenRect> changed = scene.Draw();
+            const ABufferFrame sent = buffers.pool.Send(*index, changed);
+            scene.Redraw(sent.redraw);
+            buffers.held.push_back(*index);
+
+            const std::vector<std::uint32_t> expected = FullRedraw(scene);
+            ASSERT_EQ(buffers.memory[*index], expected) << "buffer " << *index;
+            if (!shown.empty()) {
+                for (int y = 0; y < HEIGHT; ++y) {
+                    for (int x = 0; x < WIDTH; ++x) {
+                        const std::size_t at = static_cast<std::size_t>(y) * WIDTH + x;
+                        if (shown[at] != expected[at]) {
+                            ASSERT_TRUE(Covered(sent.damage, x, y))
+                                << "pixel " << x << "," << y << " changed without damage";
+                        }
+                    }
+                }
+            }
+            shown = expected;
+        }
+        EXPECT_GT(buffers.pool.Count(), 1u) << "the case never used more than one buffer";
+    }
+}
+
+TEST(BufferPool, ANewBufferIsDrawnAndDamagedWhole) {
+    ABufferPool pool;
+    pool.Reset(100, 50);
+    const AScreenRect whole{0, 0, 100, 50};
+    const std::vector<AScreenRect> changed{{10, 10, 20, 20}};
+    const std::size_t first = pool.Add();
+    ABufferFrame sent = pool.Send(first, changed);
+    EXPECT_EQ(sent.redraw, std::vector<AScreenRect>{whole});
+    EXPECT_EQ(sent.damage, std::vector<AScreenRect>{whole});
+    // The compositor holds the first: the next frame needs a second buffer.
+    EXPECT_FALSE(pool.Free());
+    const std::size_t second = pool.Add();
+    sent = pool.Send(second, {{30, 30, 40, 40}});
+    EXPECT_EQ(sent.damage, std::vector<AScreenRect>{whole});
+    // The first comes back and missed only the second frame's change.
+    pool.Release(first);
+    ASSERT_EQ(pool.Free(), first);
+    sent = pool.Send(first, {{50, 0, 60, 10}});
+    EXPECT_EQ(sent.redraw, (std::vector<AScreenRect>{{30, 30, 40, 40}}));
+    EXPECT_EQ(sent.damage, (std::vector<AScreenRect>{{50, 0, 60, 10}}));
+    // After Reset (a new size) every buffer is gone.
+    pool.Reset(200, 100);
+    EXPECT_EQ(pool.Count(), 0u);
+    EXPECT_FALSE(pool.Free());
+}
+
+TEST(BufferPool, ManyMissedAreasBecomeTheirBoundingBox) {
+    ABufferPool pool;
+    pool.Reset(1000, 1000);
+    const std::size_t waiting = pool.Add();
+    pool.Send(waiting, {});
+    pool.Release(waiting);
+    const std::size_t busy = pool.Add();
+    for (int i = 0; i <= static_cast<int>(MAX_MISSED_AREAS); ++i) {
+        pool.Send(busy, {{i, 2 * i, i + 1, 2 * i + 1}});
+        pool.Release(busy);
+    }
+    const ABufferFrame sent = pool.Send(waiting, {});
+    const int last = static_cast<int>(MAX_MISSED_AREAS);
+    EXPECT_EQ(sent.redraw, (std::vector<AScreenRect>{{0, 0, last + 1, 2 * last + 1}}));
+}
+
+} // namespace
