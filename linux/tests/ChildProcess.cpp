@@ -123,6 +123,14 @@ std::string AChildProcess::ErrorOutput() const {
     return text.str();
 }
 
+std::string AChildProcess::ErrorOutputFrom(std::size_t offset) const {
+    std::ifstream file(errorFile, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 long AChildProcess::VoluntarySwitches() const {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
     std::string line;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -39,6 +40,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds deadline);
     bool Running();
     std::string ErrorOutput() const;
+    // What it wrote on standard error from byte `offset` on (a long output read as it grows).
+    std::string ErrorOutputFrom(std::size_t offset) const;
     // Context switches the child has made of its own accord (it slept, or waited).
     long VoluntarySwitches() const;
     // The lines of /proc/PID/maps.

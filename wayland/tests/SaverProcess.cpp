@@ -37,31 +37,42 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
 
 } // namespace
 
-std::vector<ATraceEvent> ASaverProcess::Trace() const {
-    std::vector<ATraceEvent> events;
-    std::istringstream lines(program.ErrorOutput());
-    std::string line;
-    while (std::getline(lines, line)) {
+void ASaverProcess::Catch() {
+    const std::string text = program.ErrorOutputFrom(readUpTo);
+    readUpTo += text.size();
+    partialLine += text;
+    std::size_t start = 0;
+    for (std::size_t end; (end = partialLine.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const std::string line = partialLine.substr(start, end - start);
         if (const auto event = ParseTrace(line)) {
-            events.push_back(*event);
+            trace.push_back(*event);
+        } else {
+            messages.push_back(line);
         }
     }
-    return events;
+    partialLine.erase(0, start);
 }
 
-std::string ASaverProcess::Messages() const {
-    std::string messages;
-    std::istringstream lines(program.ErrorOutput());
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!ParseTrace(line)) {
-            messages += line + "\n";
-        }
-    }
+const std::vector<ATraceEvent>& ASaverProcess::Trace() {
+    Catch();
+    return trace;
+}
+
+std::vector<std::string> ASaverProcess::Messages() {
+    Catch();
     return messages;
 }
 
-std::vector<ATraceEvent> ASaverProcess::Layouts(const std::string& output) const {
+std::string ASaverProcess::MessageText() {
+    std::string text;
+    for (const std::string& line : Messages()) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::vector<ATraceEvent> ASaverProcess::Layouts(const std::string& output) {
     std::vector<ATraceEvent> layouts;
     for (const ATraceEvent& e : Trace()) {
         if (e.kind == "layout" && e.output == output) {
@@ -71,7 +82,21 @@ std::vector<ATraceEvent> ASaverProcess::Layouts(const std::string& output) const
     return layouts;
 }
 
-long ASaverProcess::LastFrame(const std::string& output) const {
+std::vector<std::string> ASaverProcess::LaidOutOutputs() {
+    std::vector<std::string> outputs;
+    for (const ATraceEvent& e : Trace()) {
+        bool known = false;
+        for (const std::string& o : outputs) {
+            known = known || o == e.output;
+        }
+        if (e.kind == "layout" && !known) {
+            outputs.push_back(e.output);
+        }
+    }
+    return outputs;
+}
+
+long ASaverProcess::LastFrame(const std::string& output) {
     long last = 0;
     for (const ATraceEvent& e : Trace()) {
         if (e.output != output) {
@@ -88,18 +113,18 @@ long ASaverProcess::LastFrame(const std::string& output) const {
 
 std::optional<ATraceEvent> ASaverProcess::WaitForFirstFrame(const std::string& output,
                                                             std::chrono::milliseconds deadline) {
-    if (!WaitFor([&] { return LastFrame(output) >= 1 || !program.Running(); }, deadline) ||
-        LastFrame(output) < 1) {
+    WaitFor([&] { return LastFrame(output) >= 1 || !program.Running(); }, deadline);
+    const auto layouts = Layouts(output);
+    if (LastFrame(output) < 1 || layouts.empty()) {
         return std::nullopt;
     }
-    const auto layouts = Layouts(output);
-    return layouts.empty() ? std::nullopt : std::optional<ATraceEvent>(layouts.back());
+    return layouts.back();
 }
 
 bool ASaverProcess::WaitForFrameAfter(const std::string& output, long after,
                                       std::chrono::milliseconds deadline) {
-    return WaitFor([&] { return LastFrame(output) > after || !program.Running(); }, deadline) &&
-           LastFrame(output) > after;
+    WaitFor([&] { return LastFrame(output) > after || !program.Running(); }, deadline);
+    return LastFrame(output) > after;
 }
 
 std::optional<int> ASaverProcess::WaitForExitCode(std::chrono::milliseconds deadline) {

@@ -4,6 +4,7 @@
 // CI): a client of any user reaches the compositor through the socket's absolute path.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,26 +30,39 @@ public:
                   const std::map<std::string, std::string>& environment = {});
 
     AChildProcess& Process() { return program; }
-    // The trace so far, in order; lines that are no trace are left out.
-    std::vector<ATraceEvent> Trace() const;
-    // What it said that is no trace line.
-    std::string Messages() const;
+    bool Running() { return program.Running(); }
+    // The trace so far, in order.
+    const std::vector<ATraceEvent>& Trace();
+    // The lines it wrote that are no trace.
+    std::vector<std::string> Messages();
+    std::string MessageText();
     // Layouts so far of `output`, in order.
-    std::vector<ATraceEvent> Layouts(const std::string& output) const;
+    std::vector<ATraceEvent> Layouts(const std::string& output);
+    // The outputs laid out so far, in the order of their first layout.
+    std::vector<std::string> LaidOutOutputs();
     // The highest frame number traced for `output` since its last layout; 0 when none.
-    long LastFrame(const std::string& output) const;
-    // Waits until `output` has a layout and its first frame has been traced; the layout.
+    long LastFrame(const std::string& output);
+    // Waits until `output` has a layout and its first frame has been traced; that layout.
     std::optional<ATraceEvent> WaitForFirstFrame(const std::string& output,
                                                  std::chrono::milliseconds deadline);
-    // Waits until `output` traces a frame numbered beyond `after` without a new layout; true
+    // Waits until `output` traces a frame numbered beyond `after` with no layout between; true
     // when it did.
     bool WaitForFrameAfter(const std::string& output, long after,
                            std::chrono::milliseconds deadline);
-    // Waits for the program to end; its exit code, or empty when it ran on or was killed.
+    // Waits for the program to end; its exit code, or empty when it ran on or died of a signal.
     std::optional<int> WaitForExitCode(std::chrono::milliseconds deadline);
+    // Everything it wrote, for a failure's message.
+    std::string Said() const { return program.ErrorOutput(); }
 
 private:
+    // Reads what was written since the last call.
+    void Catch();
+
     AChildProcess program;
+    std::size_t readUpTo = 0;
+    std::string partialLine;
+    std::vector<ATraceEvent> trace;
+    std::vector<std::string> messages;
 };
 
 // The program under test.
