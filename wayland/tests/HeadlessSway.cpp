@@ -1,6 +1,5 @@
 #include "wayland/tests/HeadlessSway.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "linux/tests/TestUser.h"
 #include "wayland/tests/PortablePixmap.h"
+#include "wayland/tests/RuntimeDir.h"
 
 namespace fs = std::filesystem;
 
@@ -280,43 +280,13 @@ bool AHeadlessSway::Stop() {
     if (!sway) {
         return true;
     }
+    // sway's own way out first.
     if (sway->Running() && ready) {
         RunToEnd({SWAYMSG, "-s", ipcSocket, "exit"}, 10s);
+        sway->WaitForExit(10s);
     }
-    bool ended = sway->WaitForExit(10s).has_value();
-    if (!ended) {
-        sway->Signal(SIGTERM);
-        ended = sway->WaitForExit(5s).has_value();
-    }
-    if (!ended) {
-        sway->Signal(SIGKILL);
-        sway->WaitForExit(5s);
-    }
-    const bool nothingLeft = WaitFor([&] { return ProcessesOfRuntimeDir(runtimeDir).empty(); }, 5s);
-    std::error_code error;
-    fs::remove_all(runtimeDir, error);
+    const bool clean = EndCompositor(*sway, runtimeDir);
     sway.reset();
     ready = false;
-    return ended && nothingLeft && !error && !fs::exists(runtimeDir);
-}
-
-std::vector<pid_t> ProcessesOfRuntimeDir(const std::string& runtimeDir) {
-    std::vector<pid_t> found;
-    const std::string wanted = "XDG_RUNTIME_DIR=" + runtimeDir;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream file(entry.path() / "environ");
-        std::string variable;
-        while (std::getline(file, variable, '\0')) {
-            if (variable == wanted) {
-                found.push_back(std::stoi(name));
-                break;
-            }
-        }
-    }
-    return found;
+    return clean;
 }

@@ -13,6 +13,7 @@
 
 #include "linux/tests/ChildProcess.h"
 #include "linux/tests/PixelCensus.h"
+#include "wayland/tests/RuntimeDir.h"
 
 // An output as sway reports it.
 struct ASwayOutput {
@@ -83,7 +84,3 @@ private:
     std::string ipcSocket;
     std::unique_ptr<AChildProcess> sway;
 };
-
-// The processes whose environment names `runtimeDir` as XDG_RUNTIME_DIR: what a compositor run
-// left behind.
-std::vector<pid_t> ProcessesOfRuntimeDir(const std::string& runtimeDir);

@@ -1,13 +1,12 @@
 #include "wayland/tests/HeadlessWeston.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <wayland-client-core.h>
 
 #include <filesystem>
 
-#include "wayland/tests/HeadlessSway.h"
 #include "wayland/tests/PortablePixmap.h"
+#include "wayland/tests/RuntimeDir.h"
 
 namespace fs = std::filesystem;
 
@@ -93,16 +92,8 @@ bool AHeadlessWeston::Stop() {
     if (!weston) {
         return true;
     }
-    weston->Signal(SIGTERM);
-    bool ended = weston->WaitForExit(10s).has_value();
-    if (!ended) {
-        weston->Signal(SIGKILL);
-        weston->WaitForExit(5s);
-    }
-    const bool nothingLeft = WaitFor([&] { return ProcessesOfRuntimeDir(runtimeDir).empty(); }, 5s);
-    std::error_code error;
-    fs::remove_all(runtimeDir, error);
+    const bool clean = EndCompositor(*weston, runtimeDir);
     weston.reset();
     ready = false;
-    return ended && nothingLeft && !error && !fs::exists(runtimeDir);
+    return clean;
 }

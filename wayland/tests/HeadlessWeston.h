@@ -10,6 +10,7 @@
 
 #include "linux/tests/ChildProcess.h"
 #include "linux/tests/PixelCensus.h"
+#include "wayland/tests/RuntimeDir.h"
 
 class AHeadlessWeston {
 public:
