@@ -344,7 +344,7 @@ void AScrSaver::CountMouseMove(LPARAM lParam) {
     ClientToScreen(hWnd, &at);
     const int x = at.x;
     const int y = at.y;
-    if (CountMouseMove(x, y, lastMouseX, lastMouseY, mouseMoves)) {
+    if (::CountMouseMove(x, y, lastMouseX, lastMouseY, mouseMoves)) {
         RequestClose();
     }
 }
