@@ -4,7 +4,7 @@ SHELL := /bin/bash
 XVFB := tools/with-xvfb.sh -screen 0 1920x1080x24 --
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \
+.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux run-wayland \
 	dist soak clean
 
 all: build
@@ -28,10 +28,10 @@ test-native:
 test-win:
 	$(XVFB) ctest --preset win64 -j $(JOBS)
 
-# The Linux display mode alone: its native tests, virtual screens, the daemon and the package
-# (test-native runs them too).
+# The Linux front ends alone: their native tests, virtual screens, the daemon, headless
+# compositors and the package (test-native runs them too).
 test-linux:
-	ctest --preset native -j $(JOBS) -L 'x11|linux'
+	ctest --preset native -j $(JOBS) -L 'x11|linux|wayland'
 
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.
@@ -55,6 +55,13 @@ run-linux: setup
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j $(JOBS) --target zephirol
 	tools/run-hack.sh build/native
+
+# The Wayland front end in a window on your Wayland desktop (on a headless sway with two outputs,
+# with screenshots, when there is none).
+run-wayland: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol-wayland
+	tools/run-wayland.sh build/native
 
 # make dist [DIST=folder] [SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt [SIGN_TIMESTAMP_URL=url]]
 # (the README's "Signing a release"; make passes the SIGN_ variables on in the environment).

@@ -108,6 +108,17 @@ ASharedOptionResult ReadSharedOption(const AOptionWord& option, int argc, const 
     return soRead;
 }
 
+ASharedOptionResult ReadOptionWord(int argc, const char* const* argv, int& i,
+                                   ASaverOptions& options, std::optional<AOptionWord>& option,
+                                   std::string& error) {
+    option = SplitOption(argv[i]);
+    if (!option) {
+        error = std::string("unexpected argument \"") + argv[i] + "\"";
+        return soWrong;
+    }
+    return ReadSharedOption(*option, argc, argv, i, options, error);
+}
+
 std::string SceneOptionsUsage() {
     return "  --count N       number of balls, " + std::to_string(MIN_NUMBER) + " to " +
            std::to_string(MAX_NUMBER) + " (default " + std::to_string(DEFAULT_NUMBER) +

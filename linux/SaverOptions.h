@@ -52,6 +52,13 @@ enum ASharedOptionResult {
 ASharedOptionResult ReadSharedOption(const AOptionWord& option, int argc, const char* const* argv,
                                      int& i, ASaverOptions& options, std::string& error);
 
+// Reads the word argv[i] of a command line: a shared option into `options` (soRead); another
+// option into `option` for the front end to read (soNotShared); soWrong, with `error` set, for a
+// word that is no option or a shared option wrongly given.
+ASharedOptionResult ReadOptionWord(int argc, const char* const* argv, int& i,
+                                   ASaverOptions& options, std::optional<AOptionWord>& option,
+                                   std::string& error);
+
 // The usage lines of the scene's options (--count, --speed, --random, --no-random), and the note
 // that closes every usage text.
 std::string SceneOptionsUsage();

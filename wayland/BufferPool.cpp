@@ -4,6 +4,7 @@
 
 void ABufferPool::Reset(int width, int height) {
     buffers.clear();
+    latest.reset();
     whole = AScreenRect{0, 0, width, height};
 }
 
@@ -21,9 +22,23 @@ std::size_t ABufferPool::Add() {
     return buffers.size() - 1;
 }
 
+ABufferCatchUp ABufferPool::CatchUp(std::size_t index) const {
+    ABufferCatchUp catchUp;
+    const ABuffer& buffer = buffers[index];
+    if (buffer.fresh) {
+        catchUp.areas.assign(1, whole);
+    } else {
+        catchUp.areas = buffer.missed;
+    }
+    if (latest && *latest != index && !catchUp.areas.empty()) {
+        catchUp.from = latest;
+    }
+    return catchUp;
+}
+
 void ABufferPool::AddMissed(ABuffer& buffer, const std::vector<AScreenRect>& areas) const {
     if (buffer.fresh) {
-        return; // drawn whole anyway
+        return; // takes the whole frame anyway
     }
     buffer.missed.insert(buffer.missed.end(), areas.begin(), areas.end());
     if (buffer.missed.size() > MAX_MISSED_AREAS) {
@@ -36,25 +51,20 @@ void ABufferPool::AddMissed(ABuffer& buffer, const std::vector<AScreenRect>& are
     }
 }
 
-ABufferFrame ABufferPool::Send(std::size_t index, const std::vector<AScreenRect>& changed) {
-    ABufferFrame frame;
+std::vector<AScreenRect> ABufferPool::Send(std::size_t index,
+                                           const std::vector<AScreenRect>& changed) {
     ABuffer& buffer = buffers[index];
-    if (buffer.fresh) {
-        frame.redraw.assign(1, whole);
-        frame.damage.assign(1, whole);
-    } else {
-        frame.redraw = std::move(buffer.missed);
-        frame.damage = changed;
-    }
+    std::vector<AScreenRect> damage = buffer.fresh ? std::vector<AScreenRect>{whole} : changed;
     buffer.missed.clear();
     buffer.fresh = false;
     buffer.busy = true;
+    latest = index;
     for (std::size_t i = 0; i < buffers.size(); ++i) {
         if (i != index) {
             AddMissed(buffers[i], changed);
         }
     }
-    return frame;
+    return damage;
 }
 
 void ABufferPool::Release(std::size_t index) {

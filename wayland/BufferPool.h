@@ -1,8 +1,10 @@
 // The bookkeeping of the buffers a surface takes turns with. The compositor reads a buffer it was
-// sent until it releases it, so each frame goes into a buffer it does not hold, and only the areas
-// that changed are drawn there; a buffer that sat out some frames also gets the areas it missed
-// meanwhile. A new buffer is drawn whole, and the compositor is told so. Portable: buffers are
-// indexes; the front end makes them and does the pixel work.
+// sent until it releases it, so each frame goes into a buffer it does not hold. That buffer first
+// catches up with the frame before: the areas it missed meanwhile are copied from the buffer sent
+// last, which holds that frame (a copy costs less than drawing them again); then only the areas
+// that the new frame changes are drawn there, and only those are damaged. A new buffer takes the
+// whole frame, and the compositor is told so. Portable: buffers are indexes; the front end makes
+// them and does the pixel work.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +19,12 @@ inline constexpr std::size_t MAX_BUFFERS = 3;
 // A buffer's missed areas beyond this many are joined into their bounding box.
 inline constexpr std::size_t MAX_MISSED_AREAS = 64;
 
-// What to do with the buffer a frame goes into.
-struct ABufferFrame {
-    // The areas to redraw in it besides the changed ones (the frame's drawing does those): what
-    // it missed, or all of it when it is new.
-    std::vector<AScreenRect> redraw;
-    // The areas to tell the compositor changed: the changed ones, or all of it when it is new.
-    std::vector<AScreenRect> damage;
+// How a buffer catches up with the frame before, before the next frame is drawn into it.
+struct ABufferCatchUp {
+    // The buffer to copy `areas` from: the one sent last. Empty when there is none (the first
+    // frame of a size): then `areas` are drawn after the frame, unless the frame drew them whole.
+    std::optional<std::size_t> from;
+    std::vector<AScreenRect> areas;
 };
 
 class ABufferPool {
@@ -37,10 +38,13 @@ public:
     // A new buffer, free, whose pixels are unknown.
     std::size_t Add();
 
-    // The frame whose changed areas are `changed` goes into `buffer`, which the compositor holds
-    // from now on. Gives what else to draw there and what to damage; the other buffers note the
-    // changed areas as missed.
-    ABufferFrame Send(std::size_t buffer, const std::vector<AScreenRect>& changed);
+    // What `buffer` lacks of the frame before.
+    ABufferCatchUp CatchUp(std::size_t buffer) const;
+
+    // The frame whose changed areas are `changed` was drawn into `buffer` after it caught up, and
+    // the compositor holds it from now on. Gives the areas to damage: the changed ones, or all of
+    // it when the buffer is new. The other buffers note the changed areas as missed.
+    std::vector<AScreenRect> Send(std::size_t buffer, const std::vector<AScreenRect>& changed);
 
     // The compositor has released `buffer`.
     void Release(std::size_t buffer);
@@ -57,5 +61,6 @@ private:
     void AddMissed(ABuffer& buffer, const std::vector<AScreenRect>& areas) const;
 
     std::vector<ABuffer> buffers;
+    std::optional<std::size_t> latest; // the buffer sent last
     AScreenRect whole;
 };

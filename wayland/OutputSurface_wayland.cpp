@@ -5,6 +5,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "linux/BallPictures.h"
 #include "viewporter-client-protocol.h"
+#include "wayland/AreaCopy.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -149,6 +150,11 @@ void AOutputSurface::Reconfigure() {
     } else {
         wl_surface_set_buffer_scale(surface, scale120 / SCALE_DENOMINATOR);
     }
+    // Opaque everywhere: the compositor need not draw what lies beneath.
+    wl_region* opaque = wl_compositor_create_region(context.compositor);
+    wl_region_add(opaque, 0, 0, logicalWidth, logicalHeight);
+    wl_surface_set_opaque_region(surface, opaque);
+    wl_region_destroy(opaque);
     // New buffers: the old ones are dropped at once (the compositor keeps what it shows).
     buffers.clear();
     pool.Reset(bufferWidth, bufferHeight);
@@ -184,6 +190,11 @@ void AOutputSurface::SendFrame() {
         return;
     }
     AShmBuffer& buffer = *buffers[*index];
+    const ABufferCatchUp catchUp = pool.CatchUp(*index);
+    if (catchUp.from) {
+        CopyAreas(buffers[*catchUp.from]->Pixels(), buffer.Pixels(), bufferWidth, bufferHeight,
+                  buffer.Stride(), catchUp.areas);
+    }
     scene.Lend(buffer.Pixels(), buffer.Stride());
     const std::vector<AScreenRect>& changed = scene.Draw();
     frameCallback = wl_surface_frame(surface);
@@ -194,10 +205,13 @@ void AOutputSurface::SendFrame() {
         wl_surface_commit(surface);
         return;
     }
-    const ABufferFrame sent = pool.Send(*index, changed);
-    scene.Redraw(sent.redraw);
+    const AScreenRect whole{0, 0, bufferWidth, bufferHeight};
+    if (!catchUp.from && std::find(changed.begin(), changed.end(), whole) == changed.end()) {
+        scene.Redraw(catchUp.areas); // nothing to copy from
+    }
+    const std::vector<AScreenRect> damage = pool.Send(*index, changed);
     wl_surface_attach(surface, buffer.Buffer(), 0, 0);
-    for (const AScreenRect& area : sent.damage) {
+    for (const AScreenRect& area : damage) {
         wl_surface_damage_buffer(surface, area.left, area.top, area.Width(), area.Height());
     }
     wl_surface_commit(surface);

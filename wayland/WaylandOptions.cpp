@@ -8,18 +8,13 @@ AWaylandCommandLine ParseWaylandCommandLine(int argc, const char* const* argv) {
     bool background = false;
     bool window = false;
     for (int i = 1; i < argc; ++i) {
-        const std::optional<AOptionWord> option = SplitOption(argv[i]);
-        if (!option) {
-            result.error = std::string("unexpected argument \"") + argv[i] + "\"";
+        std::optional<AOptionWord> option;
+        const ASharedOptionResult read = ReadOptionWord(argc, argv, i, o, option, result.error);
+        if (read == soWrong) {
             return result;
         }
-        switch (ReadSharedOption(*option, argc, argv, i, o, result.error)) {
-        case soRead:
+        if (read == soRead) {
             continue;
-        case soWrong:
-            return result;
-        case soNotShared:
-            break;
         }
         const std::string& name = option->name;
         if (name == "output") {

@@ -51,20 +51,15 @@ AHackCommandLine ParseHackCommandLine(int argc, const char* const* argv,
     AHackOptions& o = result.options;
     bool ownWindowAsked = false;
     for (int i = 1; i < argc; ++i) {
-        const std::optional<AOptionWord> option = SplitOption(argv[i]);
-        if (!option) {
-            result.error = std::string("unexpected argument \"") + argv[i] + "\"";
+        std::optional<AOptionWord> option;
+        const ASharedOptionResult read = ReadOptionWord(argc, argv, i, o, option, result.error);
+        if (read == soWrong) {
             return result;
+        }
+        if (read == soRead) {
+            continue;
         }
         const std::string& name = option->name;
-        switch (ReadSharedOption(*option, argc, argv, i, o, result.error)) {
-        case soRead:
-            continue;
-        case soWrong:
-            return result;
-        case soNotShared:
-            break;
-        }
         auto flag = [&](bool& target, bool setting) {
             if (!IsPlainFlag(*option, result.error)) {
                 return false;

@@ -1,6 +1,7 @@
 // Buffers that the compositor holds and releases in any order: every frame, drawn only where it
-// changed into whichever buffer is free (plus what that buffer missed), must equal a full redraw
-// of the same balls, and the damage must cover every pixel that differs from the frame before.
+// changed into whichever buffer is free after that buffer caught up (what it missed copied from
+// the buffer sent last), must equal a full redraw of the same balls, and the damage must cover
+// every pixel that differs from the frame before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "linux/PixelScene.h"
 #include "scene/FrameDamage.h"
 #include "scene/PixelFrame.h"
+#include "wayland/AreaCopy.h"
 #include "wayland/BufferPool.h"
 
 namespace {
@@ -91,6 +93,11 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
                 continue;
             }
             std::uint32_t* memory = buffers.memory[*index].data();
+            const ABufferCatchUp catchUp = buffers.pool.CatchUp(*index);
+            if (catchUp.from) {
+                CopyAreas(buffers.memory[*catchUp.from].data(), memory, WIDTH, HEIGHT, WIDTH,
+                          catchUp.areas);
+            }
             if (frame == 0) {
                 scene.Layout(WIDTH, HEIGHT, 99 + seed, memory, WIDTH);
             } else {
@@ -98,8 +105,10 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
                 scene.Lend(memory, WIDTH);
             }
             const std::vector<AScreenRect> changed = scene.Draw();
-            const ABufferFrame sent = buffers.pool.Send(*index, changed);
-            scene.Redraw(sent.redraw);
+            if (!catchUp.from) {
+                scene.Redraw(catchUp.areas);
+            }
+            const std::vector<AScreenRect> damage = buffers.pool.Send(*index, changed);
             buffers.held.push_back(*index);
 
             const std::vector<std::uint32_t> expected = FullRedraw(scene);
@@ -109,7 +118,7 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
                     for (int x = 0; x < WIDTH; ++x) {
                         const std::size_t at = static_cast<std::size_t>(y) * WIDTH + x;
                         if (shown[at] != expected[at]) {
-                            ASSERT_TRUE(Covered(sent.damage, x, y))
+                            ASSERT_TRUE(Covered(damage, x, y))
                                 << "pixel " << x << "," << y << " changed without damage";
                         }
                     }
@@ -121,26 +130,36 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
     }
 }
 
-TEST(BufferPool, ANewBufferIsDrawnAndDamagedWhole) {
+TEST(BufferPool, ABufferCatchesUpFromTheOneSentLast) {
     ABufferPool pool;
     pool.Reset(100, 50);
     const AScreenRect whole{0, 0, 100, 50};
-    const std::vector<AScreenRect> changed{{10, 10, 20, 20}};
+    // The first buffer of a size has nothing to copy from: its frame is drawn whole.
     const std::size_t first = pool.Add();
-    ABufferFrame sent = pool.Send(first, changed);
-    EXPECT_EQ(sent.redraw, std::vector<AScreenRect>{whole});
-    EXPECT_EQ(sent.damage, std::vector<AScreenRect>{whole});
-    // The compositor holds the first: the next frame needs a second buffer.
+    ABufferCatchUp catchUp = pool.CatchUp(first);
+    EXPECT_FALSE(catchUp.from);
+    EXPECT_EQ(catchUp.areas, std::vector<AScreenRect>{whole});
+    EXPECT_EQ(pool.Send(first, {whole}), std::vector<AScreenRect>{whole});
+    // The compositor holds the first: the next frame needs a second buffer, which takes all of
+    // the first and is damaged whole.
     EXPECT_FALSE(pool.Free());
     const std::size_t second = pool.Add();
-    sent = pool.Send(second, {{30, 30, 40, 40}});
-    EXPECT_EQ(sent.damage, std::vector<AScreenRect>{whole});
-    // The first comes back and missed only the second frame's change.
+    catchUp = pool.CatchUp(second);
+    EXPECT_EQ(catchUp.from, first);
+    EXPECT_EQ(catchUp.areas, std::vector<AScreenRect>{whole});
+    EXPECT_EQ(pool.Send(second, {{30, 30, 40, 40}}), std::vector<AScreenRect>{whole});
+    // The first comes back and takes only the second frame's change from the second.
     pool.Release(first);
     ASSERT_EQ(pool.Free(), first);
-    sent = pool.Send(first, {{50, 0, 60, 10}});
-    EXPECT_EQ(sent.redraw, (std::vector<AScreenRect>{{30, 30, 40, 40}}));
-    EXPECT_EQ(sent.damage, (std::vector<AScreenRect>{{50, 0, 60, 10}}));
+    catchUp = pool.CatchUp(first);
+    EXPECT_EQ(catchUp.from, second);
+    EXPECT_EQ(catchUp.areas, (std::vector<AScreenRect>{{30, 30, 40, 40}}));
+    EXPECT_EQ(pool.Send(first, {{50, 0, 60, 10}}), (std::vector<AScreenRect>{{50, 0, 60, 10}}));
+    // A buffer released before the next frame is reused and lacks nothing.
+    pool.Release(first);
+    catchUp = pool.CatchUp(first);
+    EXPECT_FALSE(catchUp.from);
+    EXPECT_TRUE(catchUp.areas.empty());
     // After Reset (a new size) every buffer is gone.
     pool.Reset(200, 100);
     EXPECT_EQ(pool.Count(), 0u);
@@ -158,9 +177,29 @@ TEST(BufferPool, ManyMissedAreasBecomeTheirBoundingBox) {
         pool.Send(busy, {{i, 2 * i, i + 1, 2 * i + 1}});
         pool.Release(busy);
     }
-    const ABufferFrame sent = pool.Send(waiting, {});
     const int last = static_cast<int>(MAX_MISSED_AREAS);
-    EXPECT_EQ(sent.redraw, (std::vector<AScreenRect>{{0, 0, last + 1, 2 * last + 1}}));
+    EXPECT_EQ(pool.CatchUp(waiting).areas,
+              (std::vector<AScreenRect>{{0, 0, last + 1, 2 * last + 1}}));
+}
+
+TEST(CopyAreas, CopiesOnlyTheAreasClippedToTheFrame) {
+    constexpr int W = 6;
+    constexpr int H = 4;
+    constexpr int STRIDE = 8;
+    std::vector<std::uint32_t> from(STRIDE * H);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        from[i] = static_cast<std::uint32_t>(i + 1);
+    }
+    std::vector<std::uint32_t> to(STRIDE * H, 0);
+    CopyAreas(from.data(), to.data(), W, H, STRIDE, {{1, 1, 3, 2}, {4, 2, 9, 9}, {-3, -3, 1, 1}});
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < STRIDE; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            const bool inside =
+                (y == 1 && x >= 1 && x < 3) || (y >= 2 && x >= 4 && x < W) || (x == 0 && y == 0);
+            EXPECT_EQ(to[y * STRIDE + x], inside ? from[y * STRIDE + x] : 0u);
+        }
+    }
 }
 
 } // namespace
