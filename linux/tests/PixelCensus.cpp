@@ -30,6 +30,16 @@ bool ACensus::ShowsAllFourColours(int atLeast) const {
     return true;
 }
 
+int ACensus::OffHue() const {
+    return static_cast<int>(std::count_if(rgb.begin(), rgb.end(), [](std::uint32_t p) {
+        return IsColoured(p) && ColourClassOf(p) == bcNone;
+    }));
+}
+
+bool ACensus::ShowsBalls() const {
+    return ShowsAllFourColours() && OffHue() * 20 < NotBlack();
+}
+
 int ACensus::DifferencesFrom(const ACensus& other) const {
     if (other.rgb.size() != rgb.size()) {
         return static_cast<int>(rgb.size());

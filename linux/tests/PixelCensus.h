@@ -22,6 +22,13 @@ struct ACensus {
     int CountRgb(std::uint32_t pixel) const;
     int NotBlack() const;
     bool ShowsAllFourColours(int atLeast = 50) const;
+    // Coloured pixels of a hue no ball has (purple, cyan, pink): the marks of pictures drawn
+    // wrong, such as balls combined with stale pixels.
+    int OffHue() const;
+    // Balls of all four colours, drawn as the pictures are: almost every coloured pixel of a
+    // ball's hue (shaded balls on black have under 1 % of others; balls mixed up with stale
+    // pixels have tens of per cent).
+    bool ShowsBalls() const;
     // Pixels that differ from another census of the same size.
     int DifferencesFrom(const ACensus& other) const;
 };

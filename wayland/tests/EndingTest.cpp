@@ -30,38 +30,40 @@ TEST_F(EndingOnSway, ASignalEndsItWithStatusZeroQuickly) {
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
-        StartSway({{640, 480}, {800, 600}});
-        ASSERT_FALSE(HasFatalFailure());
         std::vector<double> milliseconds;
-        for (int run = 0; run < RUNS; ++run) {
-            StartSaver(c.arguments, {"HEADLESS-1", "HEADLESS-2"});
-            ASSERT_FALSE(HasFatalFailure());
-            // In full flight: a frame after the first on both outputs.
-            ASSERT_TRUE(saver->WaitForFrameAfter("HEADLESS-1", 1, 20s));
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            for (int run = 0; run < RUNS; ++run) {
+                ASSERT_TRUE(StartSaver(c.arguments, {"HEADLESS-1", "HEADLESS-2"}));
+                // In full flight: a frame traced after the first.
+                ASSERT_TRUE(saver->WaitForFrameAfter("HEADLESS-1", 1, 20s));
 
-            const auto sent = AClock::now();
-            saver->Process().Signal(c.signal);
-            const auto status = saver->Process().WaitForExit(10s);
-            const auto took =
-                std::chrono::duration<double, std::milli>(AClock::now() - sent).count();
-            ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal";
-            ASSERT_TRUE(WIFEXITED(*status)) << "it died of the signal instead of ending";
-            EXPECT_EQ(WEXITSTATUS(*status), 0) << saver->Said();
-            EXPECT_LT(took, SIGNAL_BOUND.count()) << "it took " << took << " ms to end";
-            milliseconds.push_back(took);
+                const auto sent = AClock::now();
+                saver->Process().Signal(c.signal);
+                const auto status = saver->Process().WaitForExit(10s);
+                const auto took =
+                    std::chrono::duration<double, std::milli>(AClock::now() - sent).count();
+                ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal";
+                ASSERT_TRUE(WIFEXITED(*status)) << "it died of the signal instead of ending";
+                EXPECT_EQ(WEXITSTATUS(*status), 0) << saver->Said();
+                EXPECT_LT(took, SIGNAL_BOUND.count()) << "it took " << took << " ms to end";
+                milliseconds.push_back(took);
+            }
+        }();
+        StopAll();
+        if (milliseconds.size() < RUNS) {
+            continue;
         }
         std::sort(milliseconds.begin(), milliseconds.end());
         std::printf("%s: signal to end %.1f / %.1f / %.1f ms (least / middle / most of %d)\n",
                     c.what, milliseconds.front(), milliseconds[RUNS / 2], milliseconds.back(),
                     RUNS);
-        StopAll();
     }
 }
 
 TEST_F(EndingOnSway, TheCompositorGoingEndsItWithAMessageAndStatusOne) {
-    StartSway({{640, 480}, {800, 600}});
-    StartSaver({}, {"HEADLESS-1", "HEADLESS-2"});
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
     EXPECT_TRUE(saver->MessageText().empty()) << "it spoke before anything went wrong";
 
     EXPECT_TRUE(sway->Stop());

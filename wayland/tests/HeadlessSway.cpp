@@ -199,16 +199,34 @@ std::string AHeadlessSway::FocusedOutput() {
     return "";
 }
 
-bool AHeadlessSway::HasPointer() {
-    // "Seat: seat0", "  Capabilities: N": a bit mask of wl_seat's, the pointer's being 1.
+int AHeadlessSway::SeatCapabilities() {
+    // "Seat: seat0", "  Capabilities: N": a bit mask of wl_seat's.
     const auto text =
         ready ? OutputOf({SWAYMSG, "-p", "-s", ipcSocket, "-t", "get_seats"}) : std::nullopt;
-    if (!text) {
+    const auto at = text ? text->find("Capabilities:") : std::string::npos;
+    return at == std::string::npos ? 0
+                                   : std::atoi(text->c_str() + at + std::strlen("Capabilities:"));
+}
+
+bool AHeadlessSway::HasPointer() {
+    return (SeatCapabilities() & 1) != 0;
+}
+
+bool AHeadlessSway::HasKeyboard() {
+    return (SeatCapabilities() & 2) != 0;
+}
+
+bool AHeadlessSway::HoldKeyboard() {
+    if (!ready) {
         return false;
     }
-    const auto at = text->find("Capabilities:");
-    return at != std::string::npos &&
-           (std::atoi(text->c_str() + at + std::strlen("Capabilities:")) & 1) != 0;
+    if (!keyboardAtRest) {
+        // wtype makes its keyboard, then sleeps ten minutes, longer than any test.
+        keyboardAtRest = std::make_unique<AChildProcess>(
+            "/usr/bin/wtype", std::vector<std::string>{"-s", "600000"}, ClientEnvironment());
+    }
+    return WaitFor([&] { return HasKeyboard() || !keyboardAtRest->Running(); }, 10s) &&
+           keyboardAtRest->Running();
 }
 
 std::optional<std::string> AHeadlessSway::AddOutput(int width, int height) {
@@ -280,6 +298,7 @@ bool AHeadlessSway::Stop() {
     if (!sway) {
         return true;
     }
+    keyboardAtRest.reset();
     // sway's own way out first.
     if (sway->Running() && ready) {
         RunToEnd({SWAYMSG, "-s", ipcSocket, "exit"}, 10s);

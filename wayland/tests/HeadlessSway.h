@@ -63,6 +63,13 @@ public:
     bool Rescale(const std::string& name, double scale);
     // The output's picture at its physical pixels.
     std::optional<ACensus> Picture(const std::string& name);
+    // Whether sway's seat has a keyboard.
+    bool HasKeyboard();
+    // A headless sway has no keyboard: a key typed on a keyboard made for it alone (wtype) may
+    // come before a client has taken the keyboard the seat just got, and be lost. This keeps a
+    // keyboard at rest on the seat, as a real session has, until sway stops: typed keys then
+    // reach a client that started after it. True once the seat has it.
+    bool HoldKeyboard();
     // Types a key by its xkb name (Escape, q, space) on a virtual keyboard.
     bool TypeKey(const std::string& key);
 
@@ -82,5 +89,9 @@ private:
     std::string runtimeDir;
     std::string socket;
     std::string ipcSocket;
+    // The seat's capabilities (wl_seat's bits), 0 when unknown.
+    int SeatCapabilities();
+
     std::unique_ptr<AChildProcess> sway;
+    std::unique_ptr<AChildProcess> keyboardAtRest;
 };

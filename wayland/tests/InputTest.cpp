@@ -46,13 +46,14 @@ TEST_F(InputOnSway, AKeyAButtonOrTheWheelEndsTheSaverWithStatusZero) {
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
-        StartSway({{640, 480}, {800, 600}});
-        ASSERT_FALSE(HasFatalFailure());
-        auto pointer = PointerAtRest(*sway);
-        StartSaver({}, {"HEADLESS-1", "HEADLESS-2"});
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(c.act(*sway, *pointer));
-        ExpectEndsWith(0);
+        std::unique_ptr<AVirtualPointer> pointer;
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            pointer = PointerAtRest(*sway);
+            ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            ASSERT_TRUE(c.act(*sway, *pointer));
+            ExpectEndsWith(0);
+        }();
         pointer.reset();
         StopAll();
     }
@@ -66,28 +67,27 @@ TEST_F(InputOnSway, ThePointerEndsTheSaverOnItsSixthMoveNotBefore) {
     const ACase cases[] = {{1, false}, {5, false}, {6, true}, {12, true}};
     for (const ACase& c : cases) {
         SCOPED_TRACE(std::to_string(c.moves) + " moves");
-        StartSway({{640, 480}, {800, 600}});
-        ASSERT_FALSE(HasFatalFailure());
-        auto pointer = PointerAtRest(*sway);
-        StartSaver({}, {"HEADLESS-1", "HEADLESS-2"});
-        ASSERT_FALSE(HasFatalFailure());
-        Move(*pointer, c.moves);
-        if (c.ends) {
-            ExpectEndsWith(0);
-        } else {
-            ExpectRunsOn("HEADLESS-1");
-        }
+        std::unique_ptr<AVirtualPointer> pointer;
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            pointer = PointerAtRest(*sway);
+            ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            Move(*pointer, c.moves);
+            if (c.ends) {
+                ExpectEndsWith(0);
+            } else {
+                ExpectRunsOn("HEADLESS-1");
+            }
+        }();
         pointer.reset();
         StopAll();
     }
 }
 
 TEST_F(InputOnSway, TheBackgroundTakesNoInput) {
-    StartSway({{640, 480}, {800, 600}});
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
     auto pointer = PointerAtRest(*sway);
-    StartSaver({"--background"}, {"HEADLESS-1", "HEADLESS-2"});
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(StartSaver({"--background"}, {"HEADLESS-1", "HEADLESS-2"}));
     for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
         const auto picture = Balls(output);
         ASSERT_TRUE(picture.has_value());
@@ -123,23 +123,31 @@ TEST_F(InputOnSway, AWindowEndsOnQOrEscapeOrBeingClosed) {
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
-        StartSway({{640, 480}});
-        ASSERT_FALSE(HasFatalFailure());
-        StartSaver(c.arguments, {"window"});
-        ASSERT_FALSE(HasFatalFailure());
-        const auto layout = saver->Layouts("window").at(0);
-        if (c.arguments.size() == 2) {
-            EXPECT_EQ(layout.width, 640) << "a full-screen window covers the output";
-            EXPECT_EQ(layout.height, 480);
-            const auto picture = Balls("HEADLESS-1");
-            ASSERT_TRUE(picture.has_value());
-            KeepPicture(*picture, "window-fullscreen");
-        } else {
-            EXPECT_GT(layout.width, 0);
-            EXPECT_GT(layout.height, 0);
-        }
-        ASSERT_TRUE(c.end(*sway));
-        ExpectEndsWith(0);
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}}));
+            ASSERT_TRUE(StartSaver(c.arguments, {"window"}));
+            const auto layout = saver->Layouts("window").at(0);
+            if (c.arguments.size() == 2) {
+                EXPECT_EQ(layout.width, 640) << "a full-screen window covers the output";
+                EXPECT_EQ(layout.height, 480);
+                const auto picture = Balls("HEADLESS-1");
+                ASSERT_TRUE(picture.has_value());
+                KeepPicture(*picture, "window-fullscreen");
+            } else {
+                // sway tiles the window over the output, less its border and title.
+                EXPECT_GT(layout.width, 320);
+                EXPECT_LE(layout.width, 640);
+                EXPECT_GT(layout.height, 240);
+                EXPECT_LE(layout.height, 480);
+                const auto picture =
+                    CensusUntil([&] { return sway->Picture("HEADLESS-1"); },
+                                [](const ACensus& p) { return p.ShowsBalls(); }, 20s);
+                ASSERT_TRUE(picture.has_value()) << "no balls in the window";
+                KeepPicture(*picture, "window-tiled");
+            }
+            ASSERT_TRUE(c.end(*sway));
+            ExpectEndsWith(0);
+        }();
         StopAll();
     }
 }

@@ -35,48 +35,47 @@ TEST_F(OutputsOnSway, EachOutputShowsMovingBallsOfAllFourColoursInASceneOfItsOwn
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
-        StartSway({{c.width1, c.height1}, {c.width2, c.height2}});
-        StartSaver({}, {"HEADLESS-1", "HEADLESS-2"});
-        if (HasFatalFailure()) {
-            return;
-        }
-        // Each output laid out once, at its own size, by its own seed.
-        const auto first = saver->Layouts("HEADLESS-1");
-        const auto second = saver->Layouts("HEADLESS-2");
-        ASSERT_EQ(first.size(), 1u);
-        ASSERT_EQ(second.size(), 1u);
-        EXPECT_EQ(first[0].width, c.width1);
-        EXPECT_EQ(first[0].height, c.height1);
-        EXPECT_EQ(first[0].scale, "1");
-        EXPECT_EQ(second[0].width, c.width2);
-        EXPECT_EQ(second[0].height, c.height2);
-        EXPECT_EQ(second[0].scale, "1");
-        EXPECT_NE(first[0].seed, second[0].seed) << "both outputs show the same scene";
+        [&] {
+            ASSERT_TRUE(StartSway({{c.width1, c.height1}, {c.width2, c.height2}}));
+            ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            // Each output laid out once, at its own size, by its own seed.
+            const auto first = saver->Layouts("HEADLESS-1");
+            const auto second = saver->Layouts("HEADLESS-2");
+            ASSERT_EQ(first.size(), 1u);
+            ASSERT_EQ(second.size(), 1u);
+            EXPECT_EQ(first[0].width, c.width1);
+            EXPECT_EQ(first[0].height, c.height1);
+            EXPECT_EQ(first[0].scale, "1");
+            EXPECT_EQ(second[0].width, c.width2);
+            EXPECT_EQ(second[0].height, c.height2);
+            EXPECT_EQ(second[0].scale, "1");
+            EXPECT_NE(first[0].seed, second[0].seed) << "both outputs show the same scene";
 
-        for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
-            SCOPED_TRACE(output);
-            const auto picture = Balls(output);
-            ASSERT_TRUE(picture.has_value());
-            EXPECT_TRUE(Moving(output, *picture)) << "the balls on " << output << " stand still";
-            KeepPicture(*picture, std::string("saver-") + (c.width1 == c.width2 ? "same" : "two") +
-                                      "-sizes-" + output);
-        }
+            for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+                SCOPED_TRACE(output);
+                const auto picture = Balls(output);
+                ASSERT_TRUE(picture.has_value());
+                EXPECT_TRUE(Moving(output, *picture))
+                    << "the balls on " << output << " stand still";
+                KeepPicture(*picture, std::string("saver-") +
+                                          (c.width1 == c.width2 ? "same" : "two") + "-sizes-" +
+                                          output);
+            }
+        }();
         StopAll();
     }
 }
 
 TEST_F(OutputsOnSway, AnOutputAddedDuringTheRunGetsMovingBalls) {
-    StartSway({{640, 480}});
-    StartSaver({}, {"HEADLESS-1"});
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(StartSway({{640, 480}}));
+    ASSERT_TRUE(StartSaver({}, {"HEADLESS-1"}));
 
     const auto added = sway->AddOutput(800, 600);
     ASSERT_TRUE(added.has_value()) << sway->Log();
-    const auto layout = saver->WaitForFirstFrame(*added, 20s);
-    ASSERT_TRUE(layout.has_value()) << "no frame on the new output " << *added << "; it said:\n"
-                                    << saver->Said();
-    EXPECT_EQ(layout->width, 800);
-    EXPECT_EQ(layout->height, 600);
+    // sway makes an output at its own size first, then gives it the one asked for.
+    ASSERT_TRUE(saver->WaitForLayoutOf(*added, 800, 600, 20s).has_value())
+        << "no frame at 800 x 600 on the new output " << *added << "; it said:\n"
+        << saver->Said();
     const auto picture = Balls(*added);
     ASSERT_TRUE(picture.has_value());
     EXPECT_TRUE(Moving(*added, *picture));
@@ -85,20 +84,15 @@ TEST_F(OutputsOnSway, AnOutputAddedDuringTheRunGetsMovingBalls) {
 }
 
 TEST_F(OutputsOnSway, AnOutputMadeLargerIsLaidOutAnewAndTheOtherKeepsItsScene) {
-    StartSway({{640, 480}, {800, 600}});
-    StartSaver({}, {"HEADLESS-1", "HEADLESS-2"});
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
     const long framesBefore = saver->LastFrame("HEADLESS-1");
 
     ASSERT_TRUE(sway->Resize("HEADLESS-2", 1024, 768));
     // Laid out anew once the program has seen the new size.
-    ASSERT_TRUE(WaitFor([&] { return saver->Layouts("HEADLESS-2").size() >= 2; }, 20s))
-        << "the larger output was not laid out anew; it said:\n"
+    ASSERT_TRUE(saver->WaitForLayoutOf("HEADLESS-2", 1024, 768, 20s).has_value())
+        << "the larger output was not laid out anew at 1024 x 768; it said:\n"
         << saver->Said();
-    const auto layout = saver->WaitForFirstFrame("HEADLESS-2", 20s);
-    ASSERT_TRUE(layout.has_value());
-    EXPECT_EQ(layout->width, 1024);
-    EXPECT_EQ(layout->height, 768);
     const auto picture = Balls("HEADLESS-2");
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->width, 1024);
@@ -121,39 +115,41 @@ TEST_F(OutputsOnSway, ScaleTwoGivesBuffersOfThePhysicalSize) {
     const std::regex scaled(R"(set_buffer_scale\(2\)|set_destination\(400, 300\))");
     for (const bool duringTheRun : {false, true}) {
         SCOPED_TRACE(duringTheRun ? "scale 2 set during the run" : "scale 2 from the start");
-        StartSway({{640, 480}, {800, 600}});
-        if (!duringTheRun) {
-            ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
-        }
-        StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}, {{"WAYLAND_DEBUG", "client"}});
-        ASSERT_FALSE(HasFatalFailure());
-        size_t since = 0; // where the log of the scaled output begins
-        if (duringTheRun) {
-            since = saver->Said().size();
-            ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
-            ASSERT_TRUE(WaitFor([&] { return saver->Layouts("HEADLESS-2").size() >= 2; }, 20s))
-                << "the rescaled output was not laid out anew";
-        }
-        const auto layout = saver->WaitForFirstFrame("HEADLESS-2", 20s);
-        ASSERT_TRUE(layout.has_value());
-        EXPECT_EQ(layout->width, 800) << "the buffer is not of the output's physical pixels";
-        EXPECT_EQ(layout->height, 600);
-        EXPECT_EQ(layout->scale, "2");
-        EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u);
-        EXPECT_EQ(saver->Layouts("HEADLESS-1").at(0).scale, "1");
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            if (!duringTheRun) {
+                ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
+            }
+            ASSERT_TRUE(
+                StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}, {{"WAYLAND_DEBUG", "client"}}));
+            size_t since = 0; // where the log of the scaled output begins
+            if (duringTheRun) {
+                since = saver->Said().size();
+                ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
+                ASSERT_TRUE(WaitFor([&] { return saver->Layouts("HEADLESS-2").size() >= 2; }, 20s))
+                    << "the rescaled output was not laid out anew";
+            }
+            const auto layout = saver->WaitForFirstFrame("HEADLESS-2", 20s);
+            ASSERT_TRUE(layout.has_value());
+            EXPECT_EQ(layout->width, 800) << "the buffer is not of the output's physical pixels";
+            EXPECT_EQ(layout->height, 600);
+            EXPECT_EQ(layout->scale, "2");
+            EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u);
+            EXPECT_EQ(saver->Layouts("HEADLESS-1").at(0).scale, "1");
 
-        const auto picture = Balls("HEADLESS-2");
-        ASSERT_TRUE(picture.has_value());
-        EXPECT_EQ(picture->width, 800);
-        KeepPicture(*picture, duringTheRun ? "saver-scale-2-during" : "saver-scale-2-start");
+            const auto picture = Balls("HEADLESS-2");
+            ASSERT_TRUE(picture.has_value());
+            EXPECT_EQ(picture->width, 800);
+            KeepPicture(*picture, duringTheRun ? "saver-scale-2-during" : "saver-scale-2-start");
 
-        const std::string log = saver->Said().substr(since);
-        if (!duringTheRun) {
-            // The same 800 x 600 buffers may serve on after a change of scale alone.
-            EXPECT_TRUE(AnyLine(log, physical)) << "no buffer of 800 x 600 was made";
-        }
-        EXPECT_FALSE(AnyLine(log, logical)) << "a buffer of the logical size was made";
-        EXPECT_TRUE(AnyLine(log, scaled)) << "the surface was not given scale 2";
+            const std::string log = saver->Said().substr(since);
+            if (!duringTheRun) {
+                // The same 800 x 600 buffers may serve on after a change of scale alone.
+                EXPECT_TRUE(AnyLine(log, physical)) << "no buffer of 800 x 600 was made";
+            }
+            EXPECT_FALSE(AnyLine(log, logical)) << "a buffer of the logical size was made";
+            EXPECT_TRUE(AnyLine(log, scaled)) << "the surface was not given scale 2";
+        }();
         StopAll();
     }
 }

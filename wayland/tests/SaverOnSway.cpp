@@ -5,6 +5,7 @@
 #include <map>
 
 #include "linux/tests/PixelCensus.h"
+#include "wayland/tests/PortablePixmap.h"
 
 namespace {
 
@@ -29,48 +30,70 @@ void SaverOnSway::StopAll() {
     sway.reset();
 }
 
-void SaverOnSway::StartSway(const std::vector<std::pair<int, int>>& sizes) {
+bool SaverOnSway::StartSway(const std::vector<std::pair<int, int>>& sizes) {
     sway = std::make_unique<AHeadlessSway>(sizes.at(0).first, sizes.at(0).second);
-    ASSERT_TRUE(sway->Ready()) << "sway did not start: " << sway->Log();
+    if (!sway->Ready()) {
+        ADD_FAILURE() << "sway did not start: " << sway->Log();
+        return false;
+    }
     for (size_t i = 1; i < sizes.size(); ++i) {
-        ASSERT_TRUE(sway->AddOutput(sizes[i].first, sizes[i].second).has_value())
-            << "sway made no output " << i + 1 << ": " << sway->Log();
+        if (!sway->AddOutput(sizes[i].first, sizes[i].second)) {
+            ADD_FAILURE() << "sway made no output " << i + 1 << ": " << sway->Log();
+            return false;
+        }
+    }
+    if (!sway->HoldKeyboard()) {
+        ADD_FAILURE() << "sway's seat got no keyboard";
+        return false;
     }
     const auto empty = sway->Picture("HEADLESS-1");
-    ASSERT_TRUE(empty.has_value()) << "no picture of sway's empty desktop";
+    if (!empty) {
+        ADD_FAILURE() << "no picture of sway's empty desktop";
+        return false;
+    }
     desktop = empty->rgb.at(empty->rgb.size() / 2);
+    return true;
 }
 
-void SaverOnSway::StartSaver(const std::vector<std::string>& arguments,
+bool SaverOnSway::StartSaver(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& outputs,
                              const std::map<std::string, std::string>& environment) {
     saver = std::make_unique<ASaverProcess>(sway->Socket(), arguments, environment);
-    ASSERT_TRUE(saver->Process().Started()) << "cannot start " << WaylandProgram();
-    for (const std::string& output : outputs) {
-        ASSERT_TRUE(saver->WaitForFirstFrame(output, PATIENCE).has_value())
-            << "no first frame on " << output << " within " << PATIENCE.count()
-            << " s; the program said:\n"
-            << saver->Said();
+    if (!saver->Process().Started()) {
+        ADD_FAILURE() << "cannot start " << WaylandProgram();
+        return false;
     }
+    for (const std::string& output : outputs) {
+        if (!saver->WaitForFirstFrame(output, PATIENCE)) {
+            ADD_FAILURE() << "no first frame on " << output << " within "
+                          << std::chrono::duration_cast<std::chrono::seconds>(PATIENCE).count()
+                          << " s; the program said:\n"
+                          << saver->Said();
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<ACensus> SaverOnSway::Balls(const std::string& output) {
     const std::uint32_t background = desktop;
-    auto picture =
-        CensusUntil([&] { return sway->Picture(output); },
-                    [background](const ACensus& c) {
-                        return c.ShowsAllFourColours() &&
-                               c.CountRgb(background) * DESKTOP_SHARE < c.width * c.height;
-                    },
-                    PATIENCE);
+    auto picture = CensusUntil([&] { return sway->Picture(output); },
+                               [background](const ACensus& c) {
+                                   return c.ShowsBalls() && c.CountRgb(background) * DESKTOP_SHARE <
+                                                                c.width * c.height;
+                               },
+                               PATIENCE);
     if (!picture) {
         const auto last = sway->Picture(output);
-        ADD_FAILURE() << output << " shows no balls of all four colours over the whole output; "
-                      << (last ? std::to_string(last->CountRgb(background)) + " of " +
-                                     std::to_string(last->width * last->height) +
-                                     " pixels show the desktop"
-                               : std::string("no picture"))
-                      << "; the program said:\n"
+        if (!last) {
+            ADD_FAILURE() << "no picture of " << output;
+            return picture;
+        }
+        ADD_FAILURE() << output << " shows no balls of all four colours over the whole output; of "
+                      << last->width * last->height << " pixels " << last->CountRgb(background)
+                      << " show the desktop, " << last->NotBlack() << " are not black, "
+                      << last->OffHue() << " of these of no ball's hue (the picture: "
+                      << KeepPicture(*last, "failed-" + output) << "); the program said:\n"
                       << saver->Said();
     }
     return picture;

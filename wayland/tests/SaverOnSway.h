@@ -19,11 +19,13 @@ protected:
     // must leave nothing behind.
     void StopAll();
 
-    // Starts sway with outputs of these sizes, HEADLESS-1, HEADLESS-2, ... in order, and learns
-    // the colour of its empty desktop.
-    void StartSway(const std::vector<std::pair<int, int>>& sizes);
-    // Starts the program and waits until each of `outputs` has traced its first frame.
-    void StartSaver(const std::vector<std::string>& arguments,
+    // Starts sway with outputs of these sizes, HEADLESS-1, HEADLESS-2, ... in order, and a
+    // keyboard at rest, and learns the colour of its empty desktop; false, with a failure, when
+    // it cannot.
+    bool StartSway(const std::vector<std::pair<int, int>>& sizes);
+    // Starts the program and waits until each of `outputs` has traced its first frame; false,
+    // with a failure, when it does not.
+    bool StartSaver(const std::vector<std::string>& arguments,
                     const std::vector<std::string>& outputs,
                     const std::map<std::string, std::string>& environment = {});
 

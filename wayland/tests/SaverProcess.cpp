@@ -121,6 +121,18 @@ std::optional<ATraceEvent> ASaverProcess::WaitForFirstFrame(const std::string& o
     return layouts.back();
 }
 
+std::optional<ATraceEvent> ASaverProcess::WaitForLayoutOf(const std::string& output, int width,
+                                                          int height,
+                                                          std::chrono::milliseconds deadline) {
+    const auto laidOut = [&] {
+        const auto layouts = Layouts(output);
+        return !layouts.empty() && layouts.back().width == width &&
+               layouts.back().height == height && LastFrame(output) >= 1;
+    };
+    WaitFor([&] { return laidOut() || !program.Running(); }, deadline);
+    return laidOut() ? std::optional<ATraceEvent>(Layouts(output).back()) : std::nullopt;
+}
+
 bool ASaverProcess::WaitForFrameAfter(const std::string& output, long after,
                                       std::chrono::milliseconds deadline) {
     WaitFor([&] { return LastFrame(output) > after || !program.Running(); }, deadline);

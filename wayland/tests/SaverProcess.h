@@ -45,6 +45,10 @@ public:
     // Waits until `output` has a layout and its first frame has been traced; that layout.
     std::optional<ATraceEvent> WaitForFirstFrame(const std::string& output,
                                                  std::chrono::milliseconds deadline);
+    // Waits until `output`'s latest layout is of `width` × `height` pixels and has drawn its first
+    // frame; that layout.
+    std::optional<ATraceEvent> WaitForLayoutOf(const std::string& output, int width, int height,
+                                               std::chrono::milliseconds deadline);
     // Waits until `output` traces a frame numbered beyond `after` with no layout between; true
     // when it did.
     bool WaitForFrameAfter(const std::string& output, long after,
