@@ -1,7 +1,7 @@
 // The saver on a headless sway with several outputs: each output shows moving balls of all four
 // colours over the whole output, in a scene of its own; an output added during the run gets
-// balls; one made larger is laid out anew while the other keeps its scene; scale 2 gives buffers
-// of the output's physical pixels.
+// balls; one made larger is laid out anew while the other keeps its scene; --output uses the one
+// output it names; scale 2 gives buffers of the output's physical pixels.
 #include <regex>
 #include <sstream>
 
@@ -104,6 +104,24 @@ TEST_F(OutputsOnSway, AnOutputMadeLargerIsLaidOutAnewAndTheOtherKeepsItsScene) {
         << saver->Said();
     EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u) << "the other output was laid out anew";
     EXPECT_TRUE(Balls("HEADLESS-1").has_value());
+}
+
+TEST_F(OutputsOnSway, OutputNamesTheOneOutputItUses) {
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    ASSERT_TRUE(StartSaver({"--output", "HEADLESS-2"}, {"HEADLESS-2"}));
+    ASSERT_TRUE(Balls("HEADLESS-2").has_value());
+    // An output added later is not named either.
+    const auto added = sway->AddOutput(320, 240);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_TRUE(saver->WaitForFrameAfter("HEADLESS-2", saver->LastFrame("HEADLESS-2"), 20s));
+
+    EXPECT_EQ(saver->LaidOutOutputs(), std::vector<std::string>{"HEADLESS-2"});
+    for (const std::string& other : {std::string("HEADLESS-1"), *added}) {
+        const auto picture = sway->Picture(other);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(picture->CountRgb(desktop), picture->width * picture->height)
+            << other << " shows more than the empty desktop";
+    }
 }
 
 TEST_F(OutputsOnSway, ScaleTwoGivesBuffersOfThePhysicalSize) {
