@@ -9,7 +9,6 @@ int lastMouseY = -1;
 
 namespace {
 
-
 constexpr DWORD PREVIEW_STYLE = WS_CHILD | WS_VISIBLE;
 constexpr DWORD FULL_SCREEN_STYLE = WS_POPUP | WS_VISIBLE;
 // Above every always-on-top window (a video in a corner, a clock, meeting controls), and so
