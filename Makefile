@@ -10,7 +10,7 @@ OWN_ENV := env -u WINEPREFIX -u DISPLAY -u LD_LIBRARY_PATH
 # More arguments for ctest, e.g. CTEST_ARGS='-R settings' (one part of a suite).
 CTEST_ARGS ?=
 
-.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \
+.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux run-wayland \
 	dist soak clean
 
 all: build
@@ -34,10 +34,10 @@ test-native:
 test-win:
 	$(OWN_ENV) $(XVFB) ctest --preset win64 -j $(JOBS) $(CTEST_ARGS)
 
-# The Linux display mode alone: its native tests, virtual screens, the daemon and the package
-# (test-native runs them too).
+# The Linux front ends alone: their native tests, virtual screens, the daemon, headless
+# compositors and the package (test-native runs them too).
 test-linux:
-	$(OWN_ENV) ctest --preset native -j $(JOBS) -L 'x11|linux'
+	$(OWN_ENV) ctest --preset native -j $(JOBS) -L 'x11|linux|wayland'
 
 # The release files: the same bytes from a second build elsewhere, checksums, version records,
 # and a signed release with a throwaway certificate.
@@ -61,6 +61,13 @@ run-linux: setup
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j $(JOBS) --target zephirol
 	tools/run-hack.sh build/native
+
+# The Wayland front end in a window on your Wayland desktop (on a headless sway with two outputs,
+# with screenshots, when there is none).
+run-wayland: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol-wayland
+	tools/run-wayland.sh build/native
 
 # make dist [DIST=folder] [SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt [SIGN_TIMESTAMP_URL=url]]
 # (the README's "Signing a release"; make passes the SIGN_ variables on in the environment).

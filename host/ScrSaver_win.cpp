@@ -1,15 +1,13 @@
 #include "host/ScrSaver_win.h"
 
 #include "host/FrameTiming.h"
+#include "host/MouseMoves.h"
 
 AScrSaver* theSaver = nullptr;
 int lastMouseX = -1;
 int lastMouseY = -1;
 
 namespace {
-
-// A full-screen run ends on the sixth mouse move to a new position.
-constexpr int MAX_MOUSE_MOVES = 5;
 
 constexpr DWORD PREVIEW_STYLE = WS_CHILD | WS_VISIBLE;
 constexpr DWORD FULL_SCREEN_STYLE = WS_POPUP | WS_VISIBLE;
@@ -272,13 +270,7 @@ void AScrSaver::CountMouseMove(LPARAM lParam) {
     ClientToScreen(hWnd, &at);
     const int x = at.x;
     const int y = at.y;
-    if (x == lastMouseX && y == lastMouseY) {
-        return;
-    }
-    lastMouseX = x;
-    lastMouseY = y;
-    ++mouseMoves;
-    if (mouseMoves > MAX_MOUSE_MOVES) {
+    if (::CountMouseMove(x, y, lastMouseX, lastMouseY, mouseMoves)) {
         RequestClose();
     }
 }

@@ -74,10 +74,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zephirol developers <zephirol@example.org>"
 # The libraries it links, as the packaging tools work them out from the programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver | mate-screensaver")
+# What starts the Wayland saver after a while idle, or shows it behind the lock screen.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "swayidle")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hard, shaded balls moving by an exact simulation")
 # The summary is the first line of the package's description, this the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Up to fifty hard, shaded balls on black, moving by an exact event-driven
 simulation: every contact is computed to the moment it happens, and no ball
 ever loses energy. A display mode for xscreensaver and for the screen savers
-of MATE and Xfce: choose Zephirol in their settings.")
+of MATE and Xfce: choose Zephirol in their settings. On Wayland,
+zephirol-wayland is a screen saver for sway, Hyprland, KDE Plasma and the
+other compositors with layer-shell (started by an idle daemon such as
+swayidle), a live wallpaper, a background for swaylock-plugin, and a
+full-screen window elsewhere.")
 include(CPack)

@@ -39,8 +39,16 @@ void APixelScene::Layout(int width, int height, unsigned seed, std::uint32_t* me
     damage.RedrawAll();
 }
 
-void APixelScene::Update() {
-    world->Step(StepLength(speed));
+void APixelScene::Advance(double worldTime) {
+    world->Step(worldTime);
+}
+
+void APixelScene::Lend(std::uint32_t* memory, int stride) {
+    frame.Lend(memory, frame.Width(), frame.Height(), stride);
+}
+
+void APixelScene::Redraw(const std::vector<AScreenRect>& areas) {
+    frame.Draw(damage.Placements(), areas);
 }
 
 const std::vector<AScreenRect>& APixelScene::Draw() {

@@ -11,6 +11,7 @@
 #include "scene/FrameDamage.h"
 #include "scene/PixelFrame.h"
 #include "scene/PixelSprite.h"
+#include "scene/SceneBuilding.h"
 #include "world/BallEnvironment.h"
 
 // The picture of a resource number (ORANGE_PICTURE_ID ...); null when there is none.
@@ -29,11 +30,20 @@ public:
                 int stride = 0);
 
     // Moves the world on by one Update's step length.
-    void Update();
+    void Update() { Advance(StepLength(speed)); }
+    // Moves the world on by `worldTime` units (any length: the world is driven by its events).
+    void Advance(double worldTime);
 
     // Redraws what changed since the last Draw (everything after Layout) and returns the areas
     // to show: those, or the whole frame after ShowWhole.
     const std::vector<AScreenRect>& Draw();
+
+    // Draws from now on in other memory of the same size (rows `stride` pixels apart): one of the
+    // buffers that a compositor takes turns with. Its pixels are taken as they are.
+    void Lend(std::uint32_t* memory, int stride);
+
+    // Redraws `areas` as the last Draw left them: what memory lent since then missed.
+    void Redraw(const std::vector<AScreenRect>& areas);
 
     // The window has lost its pixels (it was exposed): the next Draw returns the whole frame to
     // show, though in memory it still redraws only what changed.

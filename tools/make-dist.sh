@@ -13,8 +13,9 @@ cd "$root"
 scr64=$(find build/win64/host -name Zephirol.scr | head -n 1)
 scr32=$(find build/win32/host -name Zephirol.scr | head -n 1)
 [ -n "$scr64" ] && [ -n "$scr32" ] || { echo "make-dist: build the win64 and win32 presets first" >&2; exit 1; }
-[ -x build/native/x11/zephirol ] && [ -f build/native/CPackConfig.cmake ] ||
-    { echo "make-dist: build the native preset first (the display mode zephirol)" >&2; exit 1; }
+[ -x build/native/x11/zephirol ] && [ -x build/native/wayland/zephirol-wayland ] &&
+    [ -f build/native/CPackConfig.cmake ] ||
+    { echo "make-dist: build the native preset first (zephirol and zephirol-wayland)" >&2; exit 1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
 
 if [ -n "${SIGN_PFX:-}" ] || [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
@@ -38,7 +39,7 @@ cp "$scr32" "$dist/x86/Zephirol.scr"
 "$sign" "$dist/x86/Zephirol.scr"
 installer/build-installer.sh "$version" "$dist/x64/Zephirol.scr" "$dist/x86/Zephirol.scr" \
     "$dist/ZephirolSetup.exe"
-# The display mode's Debian package.
+# The Linux front ends' Debian package.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
         { echo "make-dist: no commit to take the package's file times from; set SOURCE_DATE_EPOCH" >&2; exit 1; }

@@ -9,6 +9,7 @@ packages=(
     osslsigncode openssl git
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev dpkg-dev groff-base lintian
     xscreensaver xscreensaver-data-extra
+    libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
 )
 missing=()
 for p in "${packages[@]}"; do

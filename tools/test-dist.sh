@@ -38,7 +38,8 @@ sources | tar -C "$root" --null -T - -cf - | tar -C "$second/src" -xf -
     cmake --preset win32
     cmake --build --preset win32 -j "$jobs" --target Zephirol
     cmake --preset native -DZEPHIROL_TESTS=OFF -DZEPHIROL_BENCHMARKS=OFF
-    cmake --build --preset native -j "$jobs" --target zephirol zephirol_man_page
+    cmake --build --preset native -j "$jobs" --target zephirol zephirol_man_page zephirol-wayland \
+        zephirol-wayland_man_page
     tools/make-dist.sh "$second/dist"
 ) >"$work/second.log" 2>&1 || { cat "$work/second.log"; echo "FAILED: second build"; exit 1; }
 

@@ -1,14 +1,13 @@
-// The display mode's command line and the window it is told to draw on. Options take one dash or
-// two (`-count 5`, `--count 5`, `--count=5`), as xscreensaver's own hacks do; numbers out of range
-// are brought into it, as the Windows settings dialog's track bars do. Portable: plain text in,
-// plain values out.
+// The display mode's command line and the window it is told to draw on: the options the Linux
+// front ends share (linux/SaverOptions.h) and the window's. Portable: plain text in, plain values
+// out.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "settings/SettingsReaders.h"
+#include "linux/SaverOptions.h"
 
 // Where to draw.
 enum AWindowChoice {
@@ -17,17 +16,9 @@ enum AWindowChoice {
     wcWindowId,  // a given window: --window-id, or XSCREENSAVER_WINDOW
 };
 
-struct AHackOptions {
-    int count = DEFAULT_NUMBER; // balls, MIN_NUMBER to MAX_NUMBER
-    int speed = DEFAULT_SPEED;  // MIN_SPEED to MAX_SPEED
-    bool random = false;        // a random count on every start instead of `count`
+struct AHackOptions : ASaverOptions {
     AWindowChoice window = wcOwnWindow;
     std::uint32_t windowId = 0; // with wcWindowId
-    bool help = false;
-    bool version = false;
-
-    // The balls of this run: `count`, or a new random count (settings/SettingsReaders.h).
-    int BallCount(const RandomBallCount& drawCount = DrawRandomBallCount) const;
 };
 
 // The outcome of reading the command line: the options, or what was wrong with it.

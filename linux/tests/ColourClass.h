@@ -6,14 +6,22 @@
 
 enum ABallColour { bcNone, bcOrange, bcGreen, bcBlue, bcRed };
 
-// Dark or grey pixels (shadows, black, highlights) count as none.
-inline ABallColour ColourClassOf(std::uint32_t pixel) {
+// Whether a pixel shows a colour at all: neither dark nor grey.
+inline bool IsColoured(std::uint32_t pixel) {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     const int high = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const int low = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    if (high < 64 || high - low < high / 3) {
+    return high >= 64 && high - low >= high / 3;
+}
+
+// Dark or grey pixels (shadows, black, highlights) count as none.
+inline ABallColour ColourClassOf(std::uint32_t pixel) {
+    if (!IsColoured(pixel)) {
         return bcNone;
     }
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    const int high = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const int low = r < g ? (r < b ? r : b) : (g < b ? g : b);
     double hue; // degrees
     const double range = high - low;
     if (high == r) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,21 +12,13 @@
 #include <fstream>
 #include <thread>
 
+#include "linux/tests/TestUser.h"
 #include "x11/HackOptions.h"
 #include "x11/tests/ScreenKit_x11.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* DAEMON_USER = "zephirol-e2e";
-
-// Runs a command to its end; its exit status (-1 when it could not run).
-int RunToEnd(const std::vector<std::string>& command, std::chrono::milliseconds deadline = 30s) {
-    AChildProcess child(command[0], {command.begin() + 1, command.end()});
-    const auto status = child.WaitForExit(deadline);
-    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-}
 
 // The processes whose program is `path`.
 std::vector<pid_t> ProcessesOf(const fs::path& path) {
@@ -61,17 +52,11 @@ protected:
     void SetUp() override {
         asRoot = geteuid() == 0;
         if (asRoot) {
-            // Idempotent: a user made by an earlier run stays.
-            if (getpwnam(DAEMON_USER) == nullptr) {
-                ASSERT_EQ(RunToEnd({"/usr/sbin/useradd", "--system", "--no-create-home", "--shell",
-                                    "/usr/sbin/nologin", DAEMON_USER}),
-                          0)
-                    << "cannot make the user " << DAEMON_USER;
-            }
-            const passwd* user = getpwnam(DAEMON_USER);
-            ASSERT_NE(user, nullptr);
-            uid = user->pw_uid;
-            gid = user->pw_gid;
+            const auto user = TestUser();
+            ASSERT_TRUE(user.has_value()) << "cannot make the test's user";
+            userName = user->name;
+            uid = user->uid;
+            gid = user->gid;
         }
         // A home of its own with the daemon's settings, and a copy of the hack it can read
         // wherever the build lies.
@@ -108,7 +93,7 @@ protected:
     std::vector<std::string> AsDaemonUser(const std::vector<std::string>& command) const {
         std::vector<std::string> full;
         if (asRoot) {
-            full = {"/usr/sbin/runuser", "-u", DAEMON_USER, "--"};
+            full = {"/usr/sbin/runuser", "-u", userName, "--"};
         }
         full.insert(full.end(),
                     {"/usr/bin/env", "-i", "HOME=" + home.string(),
@@ -132,6 +117,7 @@ protected:
     }
 
     bool asRoot = false;
+    std::string userName;
     uid_t uid = 0;
     gid_t gid = 0;
     fs::path home;

@@ -1,174 +1,12 @@
 #include "x11/tests/ScreenKit_x11.h"
 
 #include <X11/Xutil.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-extern char** environ;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-    const auto end = AClock::now() + deadline;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (AClock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
-AChildProcess::AChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::map<std::string, std::string>& environment) {
-    char name[] = "/tmp/zephirol-stderr-XXXXXX";
-    const int errorFd = mkstemp(name);
-    errorFile = name;
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (environment.count(entry.substr(0, entry.find('='))) == 0) {
-            env.push_back(entry);
-        }
-    }
-    for (const auto& [key, value] : environment) {
-        if (!value.empty()) {
-            env.push_back(key + "=" + value);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(errorFd);
-}
-
-AChildProcess::~AChildProcess() {
-    if (pid > 0 && !status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    std::remove(errorFile.c_str());
-}
-
-void AChildProcess::Signal(int signal) const {
-    kill(pid, signal);
-}
-
-std::optional<int> AChildProcess::WaitForExit(std::chrono::milliseconds deadline) {
-    WaitFor(
-        [this] {
-            int s = 0;
-            if (!status && waitpid(pid, &s, WNOHANG) == pid) {
-                status = s;
-            }
-            return status.has_value();
-        },
-        deadline);
-    return status;
-}
-
-bool AChildProcess::Running() {
-    return !WaitForExit(0ms).has_value();
-}
-
-std::string AChildProcess::ErrorOutput() const {
-    std::ifstream file(errorFile);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-long AChildProcess::VoluntarySwitches() const {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::stol(line.substr(line.find(':') + 1));
-        }
-    }
-    return -1;
-}
-
-std::string AChildProcess::MemoryMaps() const {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/maps");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 const char* HackProgram() {
     return ZEPHIROL_HACK;
-}
-
-int ACensus::CountOf(ABallColour colour) const {
-    int n = 0;
-    for (std::uint32_t p : rgb) {
-        n += ColourClassOf(p) == colour;
-    }
-    return n;
-}
-
-int ACensus::CountRaw(std::uint32_t pixel) const {
-    int n = 0;
-    for (std::uint32_t p : raw) {
-        n += p == pixel;
-    }
-    return n;
-}
-
-int ACensus::NotBlack() const {
-    int n = 0;
-    for (std::uint32_t p : rgb) {
-        n += p != 0;
-    }
-    return n;
-}
-
-bool ACensus::ShowsAllFourColours(int atLeast) const {
-    for (ABallColour c : {bcOrange, bcGreen, bcBlue, bcRed}) {
-        if (CountOf(c) < atLeast) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int ACensus::DifferencesFrom(const ACensus& other) const {
-    if (other.rgb.size() != rgb.size()) {
-        return static_cast<int>(rgb.size());
-    }
-    int n = 0;
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        n += rgb[i] != other.rgb[i];
-    }
-    return n;
 }
 
 namespace {
@@ -268,14 +106,7 @@ std::optional<ACensus> ATestScreen::Read(Window window) {
 std::optional<ACensus> ATestScreen::ReadUntil(Window window,
                                               const std::function<bool(const ACensus&)>& done,
                                               std::chrono::milliseconds deadline) {
-    std::optional<ACensus> last;
-    WaitFor(
-        [&] {
-            last = Read(window);
-            return last && done(*last);
-        },
-        deadline);
-    return last && done(*last) ? last : std::nullopt;
+    return CensusUntil([&] { return Read(window); }, done, deadline);
 }
 
 Window ATestScreen::FindByName(const std::string& name) {

@@ -31,16 +31,18 @@ check "Architecture: $arch" test "$(field Architecture)" = "$arch"
 check "Maintainer: a name and an address" grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libc6 libx11-6 libxext6 libxrandr2 libxinerama1; do
+for library in libc6 libx11-6 libxext6 libxrandr2 libxinerama1 libwayland-client0 libxkbcommon0; do
     # A version bound on libc6 is dpkg-shlibdeps' work; nobody wrote it by hand.
     check "depends on $library" grep -Eq "(^|, )$library( \(>= [^)]+\))?(,|$)" <<<"$depends"
 done
 check "the C library's version worked out by dpkg-shlibdeps" grep -Eq "libc6 \(>= [0-9.]+\)" <<<"$depends"
 
-expected_files="./usr/libexec/xscreensaver/zephirol
+expected_files="./usr/bin/zephirol-wayland
+./usr/libexec/xscreensaver/zephirol
 ./usr/share/applications/screensavers/zephirol.desktop
 ./usr/share/doc/zephirol/changelog.gz
 ./usr/share/doc/zephirol/copyright
+./usr/share/man/man6/zephirol-wayland.6.gz
 ./usr/share/man/man6/zephirol.6.gz
 ./usr/share/xscreensaver/config/zephirol.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
@@ -82,4 +84,13 @@ check "the program is built with bind-now" bash -c "readelf -d '$program' | grep
 check "the program uses fortified C library calls" bash -c "readelf -s --wide '$program' | grep -q '__.*_chk@'"
 check "the program carries no .comment or .note section" \
     bash -c "readelf -S --wide '$program' >'$work/sections' && ! grep -Eq ' \.(comment|note) ' '$work/sections'"
+# The Wayland front end: its program and manual page.
+wayland="$work/root/usr/bin/zephirol-wayland"
+check "zephirol-wayland is executable by all" \
+    bash -c "dpkg-deb -c '$deb' | grep -q '^-rwxr-xr-x root/root .* ./usr/bin/zephirol-wayland$'"
+check "zephirol-wayland is built with bind-now" bash -c "readelf -d '$wayland' | grep -q 'BIND_NOW'"
+check "zephirol-wayland tells its version" test "$("$wayland" --version)" = "zephirol-wayland $version"
+wayland_man_warnings=$(zcat "$work/root/usr/share/man/man6/zephirol-wayland.6.gz" | groff -man -ww -z 2>&1)
+check "zephirol-wayland's manual page formats without a warning" test -z "$wayland_man_warnings" ||
+    echo "$wayland_man_warnings"
 checks_summary package

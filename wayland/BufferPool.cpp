@@ -1,0 +1,74 @@
+#include "wayland/BufferPool.h"
+
+#include <algorithm>
+
+void ABufferPool::Reset(int width, int height) {
+    buffers.clear();
+    latest.reset();
+    whole = AScreenRect{0, 0, width, height};
+}
+
+std::optional<std::size_t> ABufferPool::Free() const {
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        if (!buffers[i].busy) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t ABufferPool::Add() {
+    buffers.emplace_back();
+    return buffers.size() - 1;
+}
+
+ABufferCatchUp ABufferPool::CatchUp(std::size_t index) const {
+    ABufferCatchUp catchUp;
+    const ABuffer& buffer = buffers[index];
+    if (buffer.fresh) {
+        catchUp.areas.assign(1, whole);
+    } else {
+        catchUp.areas = buffer.missed;
+    }
+    if (latest && *latest != index && !catchUp.areas.empty()) {
+        catchUp.from = latest;
+    }
+    return catchUp;
+}
+
+void ABufferPool::AddMissed(ABuffer& buffer, const std::vector<AScreenRect>& areas) const {
+    if (buffer.fresh) {
+        return; // takes the whole frame anyway
+    }
+    buffer.missed.insert(buffer.missed.end(), areas.begin(), areas.end());
+    if (buffer.missed.size() > MAX_MISSED_AREAS) {
+        AScreenRect box = buffer.missed.front();
+        for (const AScreenRect& area : buffer.missed) {
+            box = AScreenRect{std::min(box.left, area.left), std::min(box.top, area.top),
+                              std::max(box.right, area.right), std::max(box.bottom, area.bottom)};
+        }
+        buffer.missed.assign(1, box);
+    }
+}
+
+std::vector<AScreenRect> ABufferPool::Send(std::size_t index,
+                                           const std::vector<AScreenRect>& changed) {
+    ABuffer& buffer = buffers[index];
+    std::vector<AScreenRect> damage = buffer.fresh ? std::vector<AScreenRect>{whole} : changed;
+    buffer.missed.clear();
+    buffer.fresh = false;
+    buffer.busy = true;
+    latest = index;
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        if (i != index) {
+            AddMissed(buffers[i], changed);
+        }
+    }
+    return damage;
+}
+
+void ABufferPool::Release(std::size_t index) {
+    if (index < buffers.size()) {
+        buffers[index].busy = false;
+    }
+}

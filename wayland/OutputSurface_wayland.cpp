@@ -1,0 +1,298 @@
+#include "wayland/OutputSurface_wayland.h"
+
+#include <algorithm>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "linux/BallPictures.h"
+#include "viewporter-client-protocol.h"
+#include "wayland/AreaCopy.h"
+#include "wayland/SurfaceScale.h"
+#include "wayland/Trace.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+// A window's size until the compositor chooses one.
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 480;
+// Every this many frames of a layout the trace says it is still drawing.
+constexpr unsigned TRACE_FRAME_INTERVAL = 60;
+constexpr const char* NAMESPACE = "zephirol";
+
+} // namespace
+
+const wl_surface_listener AOutputSurface::SURFACE_LISTENER = {Entered, Left};
+const wl_callback_listener AOutputSurface::FRAME_LISTENER = {FrameDone};
+
+AOutputSurface::AOutputSurface(const ASurfaceContext& context_, ASurfaceKind kind_,
+                               wl_output* output_, std::string label_, bool fullscreen)
+    : context(context_), kind(kind_), output(output_), label(std::move(label_)),
+      scene(context_.ballCount, context_.speed, BallPicture), pacing(context_.speed) {
+    surface = wl_compositor_create_surface(context.compositor);
+    wl_surface_add_listener(surface, &SURFACE_LISTENER, this);
+    if (context.fractionalScales != nullptr && context.viewporter != nullptr) {
+        viewport = wp_viewporter_get_viewport(context.viewporter, surface);
+        fractionalScale =
+            wp_fractional_scale_manager_v1_get_fractional_scale(context.fractionalScales, surface);
+        static const wp_fractional_scale_v1_listener scaleListener = {PreferredScale};
+        wp_fractional_scale_v1_add_listener(fractionalScale, &scaleListener, this);
+    }
+    if (kind == skToplevel) {
+        xdgSurface = xdg_wm_base_get_xdg_surface(context.wmBase, surface);
+        static const xdg_surface_listener xdgListener = {XdgConfigured};
+        xdg_surface_add_listener(xdgSurface, &xdgListener, this);
+        toplevel = xdg_surface_get_toplevel(xdgSurface);
+        static const xdg_toplevel_listener toplevelListener = {
+            ToplevelConfigured, ToplevelClosed, ToplevelBounds, ToplevelCapabilities};
+        xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
+        xdg_toplevel_set_title(toplevel, "Zephirol");
+        xdg_toplevel_set_app_id(toplevel, "zephirol-wayland");
+        if (fullscreen) {
+            xdg_toplevel_set_fullscreen(toplevel, output);
+        }
+        logicalWidth = WINDOW_WIDTH;
+        logicalHeight = WINDOW_HEIGHT;
+    } else {
+        const bool overlay = kind == skOverlay;
+        layerSurface = zwlr_layer_shell_v1_get_layer_surface(
+            context.layerShell, surface, output,
+            overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+            NAMESPACE);
+        static const zwlr_layer_surface_v1_listener layerListener = {LayerConfigured, LayerClosed};
+        zwlr_layer_surface_v1_add_listener(layerSurface, &layerListener, this);
+        zwlr_layer_surface_v1_set_anchor(layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(layerSurface, -1); // over panels too
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            layerSurface, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                  : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        if (!overlay) {
+            // The wallpaper takes no pointer either: clicks go to the desktop.
+            wl_region* nothing = wl_compositor_create_region(context.compositor);
+            wl_surface_set_input_region(surface, nothing);
+            wl_region_destroy(nothing);
+        }
+    }
+    wl_surface_commit(surface); // no buffer: the compositor answers with a configure
+}
+
+AOutputSurface::~AOutputSurface() {
+    if (frameCallback != nullptr) {
+        wl_callback_destroy(frameCallback);
+    }
+    if (fractionalScale != nullptr) {
+        wp_fractional_scale_v1_destroy(fractionalScale);
+    }
+    if (viewport != nullptr) {
+        wp_viewport_destroy(viewport);
+    }
+    if (layerSurface != nullptr) {
+        zwlr_layer_surface_v1_destroy(layerSurface);
+    }
+    if (toplevel != nullptr) {
+        xdg_toplevel_destroy(toplevel);
+    }
+    if (xdgSurface != nullptr) {
+        xdg_surface_destroy(xdgSurface);
+    }
+    wl_surface_destroy(surface);
+    buffers.clear(); // after the surface: the compositor may read the last one until then
+}
+
+void AOutputSurface::Entered(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    self->enteredOutputs.insert(output);
+    self->Reconfigure();
+}
+
+void AOutputSurface::Left(void* data, wl_surface*, wl_output* output) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    self->enteredOutputs.erase(output);
+    self->Reconfigure();
+}
+
+int AOutputSurface::Scale120() const {
+    if (preferred120 > 0) {
+        return preferred120;
+    }
+    int scale = 1;
+    if (output != nullptr) {
+        scale = context.outputScale(output);
+    } else {
+        for (wl_output* entered : enteredOutputs) {
+            scale = std::max(scale, context.outputScale(entered));
+        }
+    }
+    return std::max(scale, 1) * SCALE_DENOMINATOR;
+}
+
+void AOutputSurface::Reconfigure() {
+    if (!configured || closed) {
+        return;
+    }
+    const int scale120 = Scale120();
+    const ABufferSize size = ScaledBufferSize(logicalWidth, logicalHeight, scale120);
+    if (size.width == bufferWidth && size.height == bufferHeight && scale120 == layoutScale120) {
+        return;
+    }
+    if (size.width <= 0 || size.height <= 0) {
+        return;
+    }
+    bufferWidth = size.width;
+    bufferHeight = size.height;
+    layoutScale120 = scale120;
+    if (preferred120 > 0) {
+        wl_surface_set_buffer_scale(surface, 1);
+        wp_viewport_set_destination(viewport, logicalWidth, logicalHeight);
+    } else {
+        wl_surface_set_buffer_scale(surface, scale120 / SCALE_DENOMINATOR);
+    }
+    // Opaque everywhere: the compositor need not draw what lies beneath.
+    wl_region* opaque = wl_compositor_create_region(context.compositor);
+    wl_region_add(opaque, 0, 0, logicalWidth, logicalHeight);
+    wl_surface_set_opaque_region(surface, opaque);
+    wl_region_destroy(opaque);
+    // New buffers: the old ones are dropped at once (the compositor keeps what it shows).
+    buffers.clear();
+    pool.Reset(bufferWidth, bufferHeight);
+    waitingForBuffer = false;
+    if (!AddBuffer()) {
+        return;
+    }
+    const unsigned seed = context.nextSeed();
+    scene.Layout(bufferWidth, bufferHeight, seed, buffers.back()->Pixels(),
+                 buffers.back()->Stride());
+    pacing.Restart();
+    framesSinceLayout = 0;
+    Trace("layout " + label + " " + std::to_string(bufferWidth) + " " +
+          std::to_string(bufferHeight) + " " + ScaleText(scale120) + " " + std::to_string(seed));
+    if (frameCallback != nullptr) {
+        // A frame is asked for already; the new layout shows at once all the same.
+        wl_callback_destroy(frameCallback);
+        frameCallback = nullptr;
+    }
+    SendFrame();
+}
+
+void AOutputSurface::SendFrame() {
+    std::optional<std::size_t> index = pool.Free();
+    if (!index && pool.CanAdd()) {
+        if (!AddBuffer()) {
+            return;
+        }
+        index = pool.Count() - 1;
+    }
+    if (!index) {
+        waitingForBuffer = true; // the next release sends it
+        return;
+    }
+    AShmBuffer& buffer = *buffers[*index];
+    const ABufferCatchUp catchUp = pool.CatchUp(*index);
+    if (catchUp.from) {
+        CopyAreas(buffers[*catchUp.from]->Pixels(), buffer.Pixels(), bufferWidth, bufferHeight,
+                  buffer.Stride(), catchUp.areas);
+    }
+    scene.Lend(buffer.Pixels(), buffer.Stride());
+    const std::vector<AScreenRect>& changed = scene.Draw();
+    frameCallback = wl_surface_frame(surface);
+    wl_callback_add_listener(frameCallback, &FRAME_LISTENER, this);
+    if (changed.empty()) {
+        // Nothing moved by a whole pixel: the frame on screen stays, and only the next frame is
+        // asked for.
+        wl_surface_commit(surface);
+        return;
+    }
+    const AScreenRect whole{0, 0, bufferWidth, bufferHeight};
+    if (!catchUp.from && std::find(changed.begin(), changed.end(), whole) == changed.end()) {
+        scene.Redraw(catchUp.areas); // nothing to copy from
+    }
+    const std::vector<AScreenRect> damage = pool.Send(*index, changed);
+    wl_surface_attach(surface, buffer.Buffer(), 0, 0);
+    for (const AScreenRect& area : damage) {
+        wl_surface_damage_buffer(surface, area.left, area.top, area.Width(), area.Height());
+    }
+    wl_surface_commit(surface);
+    ++framesSinceLayout;
+    if (framesSinceLayout == 1 || framesSinceLayout % TRACE_FRAME_INTERVAL == 0) {
+        Trace("frame " + label + " " + std::to_string(framesSinceLayout));
+    }
+}
+
+bool AOutputSurface::AddBuffer() {
+    const std::size_t index = pool.Add();
+    std::string error;
+    buffers.push_back(AShmBuffer::Create(
+        context.shm, bufferWidth, bufferHeight, context.shmFormat,
+        [this, index] {
+            pool.Release(index);
+            if (waitingForBuffer) {
+                waitingForBuffer = false;
+                SendFrame();
+            }
+        },
+        error));
+    if (!buffers.back()) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+void AOutputSurface::FrameDone(void* data, wl_callback* callback, std::uint32_t time) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    wl_callback_destroy(callback);
+    self->frameCallback = nullptr;
+    self->scene.Advance(self->pacing.WorldTimeFor(time));
+    self->SendFrame();
+}
+
+void AOutputSurface::LayerConfigured(void* data, zwlr_layer_surface_v1* layerSurface,
+                                     std::uint32_t serial, std::uint32_t width,
+                                     std::uint32_t height) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    zwlr_layer_surface_v1_ack_configure(layerSurface, serial);
+    self->logicalWidth = static_cast<int>(width);
+    self->logicalHeight = static_cast<int>(height);
+    self->configured = true;
+    self->Reconfigure();
+}
+
+void AOutputSurface::LayerClosed(void* data, zwlr_layer_surface_v1*) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    self->closed = true;
+}
+
+void AOutputSurface::XdgConfigured(void* data, xdg_surface* xdgSurface, std::uint32_t serial) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    xdg_surface_ack_configure(xdgSurface, serial);
+    self->configured = true;
+    self->Reconfigure();
+}
+
+void AOutputSurface::ToplevelConfigured(void* data, xdg_toplevel*, std::int32_t width,
+                                        std::int32_t height, wl_array*) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    if (width > 0 && height > 0) { // else the window keeps the size it has
+        self->logicalWidth = width;
+        self->logicalHeight = height;
+    }
+}
+
+void AOutputSurface::ToplevelClosed(void* data, xdg_toplevel*) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    self->closed = true;
+}
+
+void AOutputSurface::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    auto* self = static_cast<AOutputSurface*>(data);
+    self->preferred120 = static_cast<int>(scale);
+    self->Reconfigure();
+}
+
+void AOutputSurface::Fail(const std::string& failure) {
+    closed = true;
+    context.failed(failure);
+}

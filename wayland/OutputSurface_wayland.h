@@ -1,0 +1,133 @@
+// One surface that shows a scene: an overlay or background layer surface on one output, or an
+// xdg-shell window (full-screen on an output where there is no layer-shell, or the --window).
+// It lays its scene out at the buffer's physical pixels whenever its size or scale changes,
+// draws in answer to its frame callbacks only, into a buffer the compositor does not hold, only
+// where the frame changed, and damages only that.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wayland-client.h>
+
+#include "linux/PixelScene.h"
+#include "wayland/BufferPool.h"
+#include "wayland/FramePacing.h"
+#include "wayland/ShmBuffer_wayland.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+
+// What every surface of a run uses: the compositor's globals and the run's settings.
+struct ASurfaceContext {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    std::uint32_t shmFormat = 0;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    int ballCount = 0;
+    int speed = 0;
+    // The whole-number scale of an output the surface is on (1 when unknown).
+    std::function<int(wl_output*)> outputScale;
+    // The seed of the next scene: each one differs, so that equal outputs show different balls.
+    std::function<unsigned()> nextSeed;
+    // The surface cannot go on: the run ends with this message.
+    std::function<void(const std::string& failure)> failed;
+};
+
+enum ASurfaceKind {
+    skOverlay,    // the saver's layer surface, taking the keyboard
+    skBackground, // the wallpaper's layer surface, taking no input
+    skToplevel,   // an xdg-shell window
+};
+
+class AOutputSurface {
+public:
+    // `output` is the output it goes on (null: the compositor's choice, for a window); `label` is
+    // what the trace calls it (the output's name, or "window").
+    AOutputSurface(const ASurfaceContext& context, ASurfaceKind kind, wl_output* output,
+                   std::string label, bool fullscreen);
+    ~AOutputSurface();
+    AOutputSurface(const AOutputSurface&) = delete;
+    AOutputSurface& operator=(const AOutputSurface&) = delete;
+
+    wl_surface* Surface() const { return surface; }
+    const std::string& Label() const { return label; }
+    // The output it is on changed its scale (or its description is complete).
+    void OutputChanged() { Reconfigure(); }
+    // The compositor dropped the layer surface (its output went) or asked to close the window.
+    bool Closed() const { return closed; }
+    bool IsToplevel() const { return toplevel != nullptr; }
+
+private:
+    static const struct wl_surface_listener SURFACE_LISTENER;
+    static const struct wl_callback_listener FRAME_LISTENER;
+
+    static void Entered(void* data, wl_surface*, wl_output* output);
+    static void Left(void* data, wl_surface*, wl_output* output);
+    static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);
+    static void LayerConfigured(void* data, zwlr_layer_surface_v1*, std::uint32_t serial,
+                                std::uint32_t width, std::uint32_t height);
+    static void LayerClosed(void* data, zwlr_layer_surface_v1*);
+    static void XdgConfigured(void* data, xdg_surface*, std::uint32_t serial);
+    static void ToplevelConfigured(void* data, xdg_toplevel*, std::int32_t width,
+                                   std::int32_t height, wl_array* states);
+    static void ToplevelClosed(void* data, xdg_toplevel*);
+    static void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+    static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+    static void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale);
+
+    // The scale in 120ths the buffers are drawn at now.
+    int Scale120() const;
+    // Lays the scene out anew when the size or the scale changed; the first frame follows.
+    void Reconfigure();
+    // Draws the next frame into a free buffer and sends it; waits for a release when none is.
+    void SendFrame();
+    // One more buffer for the pool; false (the run told) when it cannot be made.
+    bool AddBuffer();
+    void Fail(const std::string& failure);
+
+    const ASurfaceContext& context;
+    ASurfaceKind kind;
+    wl_output* output;
+    std::string label;
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layerSurface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    wl_callback* frameCallback = nullptr;
+
+    int logicalWidth = 0; // the surface's size as the compositor configured it
+    int logicalHeight = 0;
+    int preferred120 = 0; // the fractional scale asked for; 0 while none was
+    std::set<wl_output*> enteredOutputs;
+    bool configured = false;
+    bool closed = false;
+
+    // What the scene was laid out for.
+    int bufferWidth = 0;
+    int bufferHeight = 0;
+    int layoutScale120 = 0;
+
+    APixelScene scene;
+    AFramePacing pacing;
+    ABufferPool pool;
+    std::vector<std::unique_ptr<AShmBuffer>> buffers;
+    bool waitingForBuffer = false; // a frame is due but every buffer is held
+    unsigned framesSinceLayout = 0;
+};

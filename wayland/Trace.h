@@ -1,0 +1,9 @@
+// Lines for the on-screen tests: with ZEPHIROL_WAYLAND_TRACE=1 in the environment, each event that
+// a test waits for is one line on stderr (layout, frame, gone); without it nothing is written.
+#pragma once
+
+#include <string>
+
+bool Tracing();
+// Writes `line` and a newline when tracing.
+void Trace(const std::string& line);

@@ -1,0 +1,155 @@
+// What ends the saver on a headless sway and what does not: a key, a button, the wheel end it
+// with status 0; the pointer ends it on its sixth move to a new place, not before; --background
+// takes no input at all; --window ends on q, Esc or being closed.
+#include <linux/input-event-codes.h>
+
+#include "wayland/tests/PortablePixmap.h"
+#include "wayland/tests/SaverOnSway.h"
+#include "wayland/tests/VirtualPointer.h"
+
+namespace {
+
+using InputOnSway = SaverOnSway;
+
+// The layout of these tests: two outputs side by side, 1440 logical pixels wide.
+constexpr int LAYOUT_WIDTH = 640 + 800;
+constexpr int LAYOUT_HEIGHT = 600;
+
+// Puts the pointer on the first output before the program starts, so that its surface appears
+// under a pointer at rest: every move after it is a move to a new place.
+std::unique_ptr<AVirtualPointer> PointerAtRest(AHeadlessSway& sway) {
+    auto pointer = std::make_unique<AVirtualPointer>(sway.Socket());
+    EXPECT_TRUE(pointer->Ready()) << pointer->Failure();
+    EXPECT_TRUE(pointer->MoveTo(320, 240, LAYOUT_WIDTH, LAYOUT_HEIGHT));
+    return pointer;
+}
+
+// Moves the pointer `times` times, each to a new place on the first output.
+void Move(AVirtualPointer& pointer, int times) {
+    for (int i = 1; i <= times; ++i) {
+        ASSERT_TRUE(pointer.MoveTo(320 + 13 * i, 240 + 7 * i, LAYOUT_WIDTH, LAYOUT_HEIGHT));
+    }
+}
+
+TEST_F(InputOnSway, AKeyAButtonOrTheWheelEndsTheSaverWithStatusZero) {
+    struct ACase {
+        const char* what;
+        std::function<bool(AHeadlessSway&, AVirtualPointer&)> act;
+    };
+    const ACase cases[] = {
+        {"Escape", [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("Escape"); }},
+        {"the key a", [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("a"); }},
+        {"the space bar", [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("space"); }},
+        {"the left button", [](AHeadlessSway&, AVirtualPointer& p) { return p.Click(BTN_LEFT); }},
+        {"the right button", [](AHeadlessSway&, AVirtualPointer& p) { return p.Click(BTN_RIGHT); }},
+        {"the wheel", [](AHeadlessSway&, AVirtualPointer& p) { return p.Scroll(1); }},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<AVirtualPointer> pointer;
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            pointer = PointerAtRest(*sway);
+            ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            ASSERT_TRUE(c.act(*sway, *pointer));
+            ExpectEndsWith(0);
+        }();
+        pointer.reset();
+        StopAll();
+    }
+}
+
+TEST_F(InputOnSway, ThePointerEndsTheSaverOnItsSixthMoveNotBefore) {
+    struct ACase {
+        int moves;
+        bool ends;
+    };
+    const ACase cases[] = {{1, false}, {5, false}, {6, true}, {12, true}};
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.moves) + " moves");
+        std::unique_ptr<AVirtualPointer> pointer;
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            pointer = PointerAtRest(*sway);
+            ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            Move(*pointer, c.moves);
+            if (c.ends) {
+                ExpectEndsWith(0);
+            } else {
+                ExpectRunsOn("HEADLESS-1");
+            }
+        }();
+        pointer.reset();
+        StopAll();
+    }
+}
+
+TEST_F(InputOnSway, TheBackgroundTakesNoInput) {
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    auto pointer = PointerAtRest(*sway);
+    ASSERT_TRUE(StartSaver({"--background"}, {"HEADLESS-1", "HEADLESS-2"}));
+    for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+        const auto picture = Balls(output);
+        ASSERT_TRUE(picture.has_value());
+        KeepPicture(*picture, std::string("background-") + output);
+    }
+
+    EXPECT_TRUE(sway->TypeKey("Escape"));
+    EXPECT_TRUE(sway->TypeKey("q"));
+    EXPECT_TRUE(sway->TypeKey("a"));
+    Move(*pointer, 10);
+    EXPECT_TRUE(pointer->Click(BTN_LEFT));
+    EXPECT_TRUE(pointer->Scroll(1));
+    ExpectRunsOn("HEADLESS-1");
+
+    // It ends on a signal.
+    saver->Process().Signal(SIGTERM);
+    ExpectEndsWith(0);
+}
+
+TEST_F(InputOnSway, AWindowEndsOnQOrEscapeOrBeingClosed) {
+    struct ACase {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::function<bool(AHeadlessSway&)> end;
+    };
+    const ACase cases[] = {
+        {"q", {"--window"}, [](AHeadlessSway& s) { return s.TypeKey("q"); }},
+        {"Escape", {"--window"}, [](AHeadlessSway& s) { return s.TypeKey("Escape"); }},
+        {"closed", {"--window"}, [](AHeadlessSway& s) { return s.Command("kill"); }},
+        {"full screen, Escape",
+         {"--window", "--fullscreen"},
+         [](AHeadlessSway& s) { return s.TypeKey("Escape"); }},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}}));
+            ASSERT_TRUE(StartSaver(c.arguments, {"window"}));
+            const auto layout = saver->Layouts("window").at(0);
+            if (c.arguments.size() == 2) {
+                EXPECT_EQ(layout.width, 640) << "a full-screen window covers the output";
+                EXPECT_EQ(layout.height, 480);
+                const auto picture = Balls("HEADLESS-1");
+                ASSERT_TRUE(picture.has_value());
+                KeepPicture(*picture, "window-fullscreen");
+            } else {
+                // sway tiles the window over the output, less its border and title.
+                EXPECT_GT(layout.width, 320);
+                EXPECT_LE(layout.width, 640);
+                EXPECT_GT(layout.height, 240);
+                EXPECT_LE(layout.height, 480);
+                const auto picture =
+                    CensusUntil([&] { return sway->Picture("HEADLESS-1"); },
+                                [](const ACensus& p) { return p.ShowsBalls(); }, 20s);
+                ASSERT_TRUE(picture.has_value()) << "no balls in the window";
+                KeepPicture(*picture, "window-tiled");
+            }
+            ASSERT_TRUE(c.end(*sway));
+            ExpectEndsWith(0);
+        }();
+        StopAll();
+    }
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The saver on a headless sway with several outputs: each output shows moving balls of all four
+// colours over the whole output, in a scene of its own; an output added during the run gets
+// balls; one made larger is laid out anew while the other keeps its scene; --output uses the one
+// output it names; scale 2 gives buffers of the output's physical pixels.
+#include <regex>
+#include <sstream>
+
+#include "wayland/tests/PortablePixmap.h"
+#include "wayland/tests/SaverOnSway.h"
+
+namespace {
+
+using OutputsOnSway = SaverOnSway;
+
+// Whether a line of `log` holds `pattern` (line by line: the log of a run is long).
+bool AnyLine(const std::string& log, const std::regex& pattern) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, pattern)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(OutputsOnSway, EachOutputShowsMovingBallsOfAllFourColoursInASceneOfItsOwn) {
+    struct ACase {
+        const char* what;
+        int width1, height1, width2, height2;
+    };
+    const ACase cases[] = {
+        {"outputs of different sizes", 640, 480, 800, 600},
+        {"outputs of the same size", 640, 480, 640, 480},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_TRUE(StartSway({{c.width1, c.height1}, {c.width2, c.height2}}));
+            ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            // Each output laid out once, at its own size, by its own seed.
+            const auto first = saver->Layouts("HEADLESS-1");
+            const auto second = saver->Layouts("HEADLESS-2");
+            ASSERT_EQ(first.size(), 1u);
+            ASSERT_EQ(second.size(), 1u);
+            EXPECT_EQ(first[0].width, c.width1);
+            EXPECT_EQ(first[0].height, c.height1);
+            EXPECT_EQ(first[0].scale, "1");
+            EXPECT_EQ(second[0].width, c.width2);
+            EXPECT_EQ(second[0].height, c.height2);
+            EXPECT_EQ(second[0].scale, "1");
+            EXPECT_NE(first[0].seed, second[0].seed) << "both outputs show the same scene";
+
+            for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+                SCOPED_TRACE(output);
+                const auto picture = Balls(output);
+                ASSERT_TRUE(picture.has_value());
+                EXPECT_TRUE(Moving(output, *picture))
+                    << "the balls on " << output << " stand still";
+                KeepPicture(*picture, std::string("saver-") +
+                                          (c.width1 == c.width2 ? "same" : "two") + "-sizes-" +
+                                          output);
+            }
+        }();
+        StopAll();
+    }
+}
+
+TEST_F(OutputsOnSway, AnOutputAddedDuringTheRunGetsMovingBalls) {
+    ASSERT_TRUE(StartSway({{640, 480}}));
+    ASSERT_TRUE(StartSaver({}, {"HEADLESS-1"}));
+
+    const auto added = sway->AddOutput(800, 600);
+    ASSERT_TRUE(added.has_value()) << sway->Log();
+    // sway makes an output at its own size first, then gives it the one asked for.
+    ASSERT_TRUE(saver->WaitForLayoutOf(*added, 800, 600, 20s).has_value())
+        << "no frame at 800 x 600 on the new output " << *added << "; it said:\n"
+        << saver->Said();
+    const auto picture = Balls(*added);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_TRUE(Moving(*added, *picture));
+    KeepPicture(*picture, "saver-added-output");
+    EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u) << "the first output was laid out anew";
+}
+
+TEST_F(OutputsOnSway, AnOutputMadeLargerIsLaidOutAnewAndTheOtherKeepsItsScene) {
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+    const long framesBefore = saver->LastFrame("HEADLESS-1");
+
+    ASSERT_TRUE(sway->Resize("HEADLESS-2", 1024, 768));
+    // Laid out anew once the program has seen the new size.
+    ASSERT_TRUE(saver->WaitForLayoutOf("HEADLESS-2", 1024, 768, 20s).has_value())
+        << "the larger output was not laid out anew at 1024 x 768; it said:\n"
+        << saver->Said();
+    const auto picture = Balls("HEADLESS-2");
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 1024);
+    KeepPicture(*picture, "saver-resized-output");
+
+    // The other output keeps its scene: no new layout, and its frames count on from before.
+    EXPECT_TRUE(saver->WaitForFrameAfter("HEADLESS-1", std::max(framesBefore, 1L), 20s))
+        << "the other output's frames did not count on; it said:\n"
+        << saver->Said();
+    EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u) << "the other output was laid out anew";
+    EXPECT_TRUE(Balls("HEADLESS-1").has_value());
+}
+
+TEST_F(OutputsOnSway, OutputNamesTheOneOutputItUses) {
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    ASSERT_TRUE(StartSaver({"--output", "HEADLESS-2"}, {"HEADLESS-2"}));
+    ASSERT_TRUE(Balls("HEADLESS-2").has_value());
+    // An output added later is not named either.
+    const auto added = sway->AddOutput(320, 240);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_TRUE(saver->WaitForFrameAfter("HEADLESS-2", saver->LastFrame("HEADLESS-2"), 20s));
+
+    EXPECT_EQ(saver->LaidOutOutputs(), std::vector<std::string>{"HEADLESS-2"});
+    for (const std::string& other : {std::string("HEADLESS-1"), *added}) {
+        const auto picture = sway->Picture(other);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(picture->CountRgb(desktop), picture->width * picture->height)
+            << other << " shows more than the empty desktop";
+    }
+}
+
+TEST_F(OutputsOnSway, ScaleTwoGivesBuffersOfThePhysicalSize) {
+    // libwayland's own log shows the buffers the program makes and the scale it gives them:
+    // buffers of the output's 800 x 600 pixels, never of its 400 x 300 logical ones, and the
+    // surface told that they are of scale 2 (or shown at half their size through a viewport).
+    const std::regex physical(R"(create_buffer\(new id wl_buffer@\d+, \d+, 800, 600, )");
+    const std::regex logical(R"(create_buffer\(new id wl_buffer@\d+, \d+, 400, 300, )");
+    const std::regex scaled(R"(set_buffer_scale\(2\)|set_destination\(400, 300\))");
+    for (const bool duringTheRun : {false, true}) {
+        SCOPED_TRACE(duringTheRun ? "scale 2 set during the run" : "scale 2 from the start");
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+            if (!duringTheRun) {
+                ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
+            }
+            ASSERT_TRUE(
+                StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}, {{"WAYLAND_DEBUG", "client"}}));
+            size_t since = 0; // where the log of the scaled output begins
+            if (duringTheRun) {
+                since = saver->Said().size();
+                ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
+                ASSERT_TRUE(WaitFor([&] { return saver->Layouts("HEADLESS-2").size() >= 2; }, 20s))
+                    << "the rescaled output was not laid out anew";
+            }
+            const auto layout = saver->WaitForFirstFrame("HEADLESS-2", 20s);
+            ASSERT_TRUE(layout.has_value());
+            EXPECT_EQ(layout->width, 800) << "the buffer is not of the output's physical pixels";
+            EXPECT_EQ(layout->height, 600);
+            EXPECT_EQ(layout->scale, "2");
+            EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u);
+            EXPECT_EQ(saver->Layouts("HEADLESS-1").at(0).scale, "1");
+
+            const auto picture = Balls("HEADLESS-2");
+            ASSERT_TRUE(picture.has_value());
+            EXPECT_EQ(picture->width, 800);
+            KeepPicture(*picture, duringTheRun ? "saver-scale-2-during" : "saver-scale-2-start");
+
+            const std::string log = saver->Said().substr(since);
+            if (!duringTheRun) {
+                // The same 800 x 600 buffers may serve on after a change of scale alone.
+                EXPECT_TRUE(AnyLine(log, physical)) << "no buffer of 800 x 600 was made";
+            }
+            EXPECT_FALSE(AnyLine(log, logical)) << "a buffer of the logical size was made";
+            EXPECT_TRUE(AnyLine(log, scaled)) << "the surface was not given scale 2";
+        }();
+        StopAll();
+    }
+}
+
+} // namespace

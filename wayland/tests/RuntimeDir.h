@@ -1,0 +1,17 @@
+// What a compositor run by the tests owns: its process and its runtime folder, both gone after.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "linux/tests/ChildProcess.h"
+
+// The processes whose environment names `runtimeDir` as XDG_RUNTIME_DIR: the compositor and what
+// it started.
+std::vector<pid_t> ProcessesOfRuntimeDir(const std::string& runtimeDir);
+
+// Ends `compositor` if it still runs (SIGTERM, then SIGKILL), waits for what it started to go,
+// and removes `runtimeDir`; true when the compositor ended and nothing of its run is left.
+bool EndCompositor(AChildProcess& compositor, const std::string& runtimeDir);

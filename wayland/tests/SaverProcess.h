@@ -1,0 +1,73 @@
+// zephirol-wayland run by a test: on a compositor's socket, with its trace on (one event a line on
+// standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`), and
+// what the trace says read back in order. The program runs as whoever runs the tests (root in
+// CI): a client of any user reaches the compositor through the socket's absolute path.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linux/tests/ChildProcess.h"
+
+// One trace line, its fields split.
+struct ATraceEvent {
+    std::string kind; // layout, frame, gone
+    std::string output;
+    int width = 0; // layout: the buffer's physical pixels
+    int height = 0;
+    std::string scale; // layout: as written (1, 2, 1.5)
+    std::string seed;  // layout
+    long frame = 0;    // frame: its number since the layout
+};
+
+class ASaverProcess {
+public:
+    // Starts the program with `arguments` on the compositor at `socket`; `environment` adds to
+    // the program's.
+    ASaverProcess(const std::string& socket, const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment = {});
+
+    AChildProcess& Process() { return program; }
+    bool Running() { return program.Running(); }
+    // The trace so far, in order.
+    const std::vector<ATraceEvent>& Trace();
+    // The lines it wrote that are no trace.
+    std::vector<std::string> Messages();
+    std::string MessageText();
+    // Layouts so far of `output`, in order.
+    std::vector<ATraceEvent> Layouts(const std::string& output);
+    // The outputs laid out so far, in the order of their first layout.
+    std::vector<std::string> LaidOutOutputs();
+    // The highest frame number traced for `output` since its last layout; 0 when none.
+    long LastFrame(const std::string& output);
+    // Waits until `output` has a layout and its first frame has been traced; that layout.
+    std::optional<ATraceEvent> WaitForFirstFrame(const std::string& output,
+                                                 std::chrono::milliseconds deadline);
+    // Waits until `output`'s latest layout is of `width` × `height` pixels and has drawn its first
+    // frame; that layout.
+    std::optional<ATraceEvent> WaitForLayoutOf(const std::string& output, int width, int height,
+                                               std::chrono::milliseconds deadline);
+    // Waits until `output` traces a frame numbered beyond `after` with no layout between; true
+    // when it did.
+    bool WaitForFrameAfter(const std::string& output, long after,
+                           std::chrono::milliseconds deadline);
+    // Waits for the program to end; its exit code, or empty when it ran on or died of a signal.
+    std::optional<int> WaitForExitCode(std::chrono::milliseconds deadline);
+    // Everything it wrote, for a failure's message.
+    std::string Said() const { return program.ErrorOutput(); }
+
+private:
+    // Reads what was written since the last call.
+    void Catch();
+
+    AChildProcess program;
+    std::size_t readUpTo = 0;
+    std::string partialLine;
+    std::vector<ATraceEvent> trace;
+    std::vector<std::string> messages;
+};
+
+// The program under test.
+const char* WaylandProgram();

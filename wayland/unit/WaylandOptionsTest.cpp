@@ -1,0 +1,120 @@
+// The Wayland front end's command line: the shared options read as the X11 mode reads them, the
+// output and the three ways to run, and every way a command line can be wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wayland/WaylandOptions.h"
+
+namespace {
+
+AWaylandCommandLine Parse(std::vector<const char*> words) {
+    words.insert(words.begin(), "zephirol-wayland");
+    return ParseWaylandCommandLine(static_cast<int>(words.size()), words.data());
+}
+
+std::string Spelled(const std::vector<const char*>& words) {
+    std::string line;
+    for (const char* w : words) {
+        line += std::string(w) + " ";
+    }
+    return line;
+}
+
+TEST(ParseWaylandCommandLine, ReadsEveryOption) {
+    struct ACase {
+        std::vector<const char*> words;
+        int count;
+        int speed;
+        bool random;
+        AWaylandMode mode;
+        bool fullscreen;
+        const char* output;
+    };
+    const ACase cases[] = {
+        {{}, 21, 7, false, wmSaver, false, ""},
+        {{"--count", "5", "--speed", "3"}, 5, 3, false, wmSaver, false, ""},
+        {{"-count=50", "-speed=20"}, 50, 20, false, wmSaver, false, ""},
+        {{"--count", "0"}, 1, 7, false, wmSaver, false, ""},    // brought into range
+        {{"--count", "500"}, 50, 7, false, wmSaver, false, ""}, // brought into range
+        {{"--speed", "-4"}, 21, 1, false, wmSaver, false, ""},
+        {{"--speed", "99999999999999"}, 21, 20, false, wmSaver, false, ""},
+        {{"--random"}, 21, 7, true, wmSaver, false, ""},
+        {{"--random", "--no-random"}, 21, 7, false, wmSaver, false, ""},
+        {{"--output", "HEADLESS-2"}, 21, 7, false, wmSaver, false, "HEADLESS-2"},
+        {{"-output=DP-1"}, 21, 7, false, wmSaver, false, "DP-1"},
+        {{"--output", "DP-1", "--output", "DP-2"}, 21, 7, false, wmSaver, false, "DP-2"},
+        {{"--background"}, 21, 7, false, wmBackground, false, ""},
+        {{"--background", "--output", "X"}, 21, 7, false, wmBackground, false, "X"},
+        {{"--window"}, 21, 7, false, wmWindow, false, ""},
+        {{"--window", "--fullscreen"}, 21, 7, false, wmWindow, true, ""},
+        {{"--fullscreen"}, 21, 7, false, wmWindow, true, ""}, // a full-screen window
+        {{"-window", "--count", "9"}, 9, 7, false, wmWindow, false, ""},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AWaylandCommandLine result = Parse(c.words);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.options.count, c.count);
+        EXPECT_EQ(result.options.speed, c.speed);
+        EXPECT_EQ(result.options.random, c.random);
+        EXPECT_EQ(result.options.mode, c.mode);
+        EXPECT_EQ(result.options.fullscreen, c.fullscreen);
+        EXPECT_EQ(result.options.output, c.output);
+        EXPECT_FALSE(result.options.help);
+        EXPECT_FALSE(result.options.version);
+    }
+}
+
+TEST(ParseWaylandCommandLine, ReadsHelpAndVersion) {
+    for (const char* word : {"--help", "-help", "-h", "--h"}) {
+        SCOPED_TRACE(word);
+        EXPECT_TRUE(Parse({word}).options.help);
+    }
+    EXPECT_TRUE(Parse({"--version"}).options.version);
+    EXPECT_TRUE(Parse({"-version"}).options.version);
+}
+
+TEST(ParseWaylandCommandLine, RefusesWhatItDoesNotKnow) {
+    struct ACase {
+        std::vector<const char*> words;
+        const char* saying; // part of the message
+    };
+    const ACase cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--root"}, "unknown option \"--root\""}, // the X11 mode's, not ours
+        {{"--window-id", "0x1a"}, "unknown option"},
+        {{"output"}, "unexpected argument \"output\""},
+        {{"--"}, "unexpected argument"},
+        {{"--count"}, "--count needs a value"},
+        {{"--count", "5x"}, "whole number, not \"5x\""},
+        {{"--speed="}, "--speed needs a whole number"},
+        {{"--output"}, "--output needs a value"},
+        {{"--output="}, "--output needs the name of an output"},
+        {{"--background=1"}, "--background takes no value"},
+        {{"--window=yes"}, "--window takes no value"},
+        {{"--fullscreen=1"}, "--fullscreen takes no value"},
+        {{"--random=1"}, "--random takes no value"},
+        {{"--background", "--window"}, "--background draws on the desktop"},
+        {{"--fullscreen", "--background"}, "--background draws on the desktop"},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AWaylandCommandLine result = Parse(c.words);
+        EXPECT_NE(result.error.find(c.saying), std::string::npos) << result.error;
+    }
+}
+
+TEST(WaylandUsage, NamesEveryOption) {
+    const std::string usage = WaylandUsage();
+    for (const char* option :
+         {"Usage: zephirol-wayland", "--count N", "--speed N", "--random", "--no-random",
+          "--output NAME", "--background", "--window", "--fullscreen", "--help", "--version",
+          "1 to 50", "1 (slowest) to 20"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(usage.find(option), std::string::npos);
+    }
+}
+
+} // namespace
