@@ -6,6 +6,7 @@
 #include "linux/BallPictures.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/AreaCopy.h"
+#include "wayland/OpaqueAreas.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -208,7 +209,10 @@ void AOutputSurface::SendFrame() {
     const AScreenRect whole{0, 0, bufferWidth, bufferHeight};
     if (!catchUp.from && std::find(changed.begin(), changed.end(), whole) == changed.end()) {
         scene.Redraw(catchUp.areas); // nothing to copy from
+        MakeOpaque(buffer.Pixels(), bufferWidth, bufferHeight, buffer.Stride(), catchUp.areas);
     }
+    // What was copied came from a buffer that was opaque there already.
+    MakeOpaque(buffer.Pixels(), bufferWidth, bufferHeight, buffer.Stride(), changed);
     const std::vector<AScreenRect> damage = pool.Send(*index, changed);
     wl_surface_attach(surface, buffer.Buffer(), 0, 0);
     for (const AScreenRect& area : damage) {
