@@ -1,7 +1,7 @@
 // The padding byte of the buffers' pixels set in the areas drawn. The frame is drawn as
 // 0x00RRGGBB, and the formats sent (XRGB8888, BGRX8888) leave that byte unused, but a compositor
-// may copy it as it is: weston's pixman renderer copies the pixels of a surface that says it is
-// opaque straight into its own picture of the screen, where a zero byte reads as transparent.
+// may keep it as it is: weston 10's pixman renderer takes it into its picture of the screen as
+// alpha, so that a zero byte shows the surface as transparent black, opaque region or not.
 // Portable.
 #pragma once
 
