@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running Zephirol need on a Debian 12 machine.
 # Idempotent and quick when everything is already there.
+# clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' runtimes of clang 14,
+# Debian 12's clang).
 set -eu
 packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
@@ -8,6 +10,7 @@ packages=(
     wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
     osslsigncode openssl git
     libx11-dev libxext-dev dpkg-dev groff-base xscreensaver xscreensaver-data-extra
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
