@@ -93,7 +93,7 @@ soak: setup
 	$(XVFB) tools/wine-run.sh build/win64/e2e/SaverSoak.exe $(SOAK_SECONDS) 10 50
 
 # make fuzz [FUZZ_SECONDS=N]: every fuzz target for N seconds (default 300), two at a time; a crash
-# leaves its input in build/fuzz/artifacts/ and fails.
+# leaves its input in build/fuzz/fuzz/runs/NAME/ and fails.
 FUZZ_SECONDS ?= 300
 fuzz: setup
 	cmake --preset fuzz >/dev/null
