@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running Zephirol need on a Debian 12 machine.
 # Idempotent and quick when everything is already there.
+# clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' runtimes of clang 14,
+# Debian 12's clang).
 set -eu
 packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
@@ -10,6 +12,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev dpkg-dev groff-base lintian
     xscreensaver xscreensaver-data-extra
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
