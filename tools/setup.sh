@@ -7,7 +7,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
     osslsigncode openssl git
-    libx11-dev libxext-dev dpkg-dev groff-base xscreensaver xscreensaver-data-extra
+    libx11-dev libxext-dev libxres-dev dpkg-dev groff-base xscreensaver xscreensaver-data-extra
 )
 missing=()
 for p in "${packages[@]}"; do
