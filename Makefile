@@ -5,7 +5,7 @@ XVFB := tools/with-xvfb.sh -screen 0 1920x1080x24 --
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux \
-	dist soak clean
+	dist soak night clean
 
 all: build
 
@@ -68,6 +68,18 @@ soak: setup
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverSoak
 	$(XVFB) tools/wine-run.sh build/win64/e2e/SaverSoak.exe $(SOAK_SECONDS) 10 50
+
+# A night in minutes (tools/night/night.sh): each program through display changes, exposures,
+# locks and the like for NIGHT_SECONDS, what it holds sampled and judged flat or not. `make test`
+# runs a short night of each (a minute).
+NIGHT_SECONDS ?= 3600
+NIGHT_PROGRAMS ?= saver x11
+night: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol hack_night
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverNight
+	tools/night/night.sh $(NIGHT_SECONDS) $(NIGHT_PROGRAMS)
 
 clean:
 	rm -rf build dist

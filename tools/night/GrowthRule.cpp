@@ -5,8 +5,9 @@
 
 namespace {
 
-// The normal distribution's two-sided 99 % point.
-constexpr double Z_99 = 2.5758;
+// The normal distribution's two-sided 99.9 % point: a flat program fails a night by chance
+// about once in 2000 resources judged.
+constexpr double Z_999 = 3.2905;
 
 } // namespace
 
@@ -31,7 +32,7 @@ ASlope TheilSenSlope(const std::vector<double>& x, const std::vector<double>& y)
         count % 2 != 0 ? slopes[count / 2] : (slopes[count / 2 - 1] + slopes[count / 2]) / 2.0;
     // Kendall's statistic's spread over n points sets how many ranks the interval spans.
     const double points = static_cast<double>(n);
-    const double spread = Z_99 * std::sqrt(points * (points - 1) * (2 * points + 5) / 18.0);
+    const double spread = Z_999 * std::sqrt(points * (points - 1) * (2 * points + 5) / 18.0);
     const double lowRank = std::floor((static_cast<double>(count) - spread) / 2.0);
     const double highRank = std::ceil((static_cast<double>(count) + spread) / 2.0);
     slope.low = slopes[static_cast<size_t>(std::clamp(lowRank, 0.0, count - 1.0))];

@@ -3,10 +3,12 @@
 //
 // A simulated hour is `hourSeconds` of the run: the stimuli come at (3600 / hourSeconds) times
 // their nightly rate, so what they leak shows per simulated hour as it would per night hour.
+// Frames are not compressed: what a program leaks per frame shows per simulated hour at
+// hourSeconds / 3600 of its real hourly growth (the per-second slope gives the real figure).
 // Growth is the slope fitted over every sample after the warm-up (Theil-Sen: the median of the
 // slopes between all pairs of samples), so that a lone spike or one late step of the allocator
 // does not fail a flat program, while a leak moves the median with it. A resource grows when
-// that slope is at the limit or above and the growth is real: the 99 % interval of the slope
+// that slope is at the limit or above and the growth is real: the 99.9 % interval of the slope
 // lies wholly at zero or above. Memory that comes and goes by hundreds of kilobytes (an
 // allocator's heap after windows of other sizes) so fails no short night by chance; over a long
 // night the interval narrows and a small leak shows.
@@ -43,13 +45,13 @@ struct AGrowthVerdict {
     size_t judgedSamples = 0;
     double perSecond = 0.0;  // the fitted slope
     double perHour = 0.0;    // per simulated hour
-    double lowPerHour = 0.0; // the 99 % interval of the growth per simulated hour
+    double lowPerHour = 0.0; // the 99.9 % interval of the growth per simulated hour
     double highPerHour = 0.0;
     double limitPerHour = 0.0;
     bool flat = false; // judged, and not growing by the limit or more
 };
 
-// The median of the slopes between every pair of points with different times, and the 99 %
+// The median of the slopes between every pair of points with different times, and the 99.9 %
 // interval around it (Sen's, from the ranks of the pairwise slopes); all 0 for fewer than two
 // such points.
 struct ASlope {

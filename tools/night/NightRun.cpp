@@ -172,7 +172,7 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
 
     bool asExpected = failure.empty();
     std::fprintf(out, "\n%-16s %7s %14s %14s %29s %14s  %s\n", "resource", "samples", "per second",
-                 "per sim. hour", "99 % interval per sim. hour", "limit per hour", "verdict");
+                 "per sim. hour", "99.9 % interval per sim. hour", "limit per hour", "verdict");
     for (const AResourceSeries& s : series) {
         const AGrowthVerdict v = JudgeGrowth(s, plan.rule);
         const bool expected = std::find(plan.expectGrowing.begin(), plan.expectGrowing.end(),

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <string>
 
+// Where each leaked block's address goes, so that the compiler cannot drop the allocation.
+void* volatile lastLeak = nullptr;
+
 int main(int argc, char** argv) {
     if (argc != 3 || std::string(argv[1]) != "--window-id") {
         std::fprintf(stderr, "usage: leaking_hack --window-id ID\n");
@@ -40,7 +43,11 @@ int main(int argc, char** argv) {
             if (open("/dev/null", O_RDONLY) < 0) {
                 return 1;
             }
-            std::memset(std::malloc(8192), 1, 8192);
+            void* block = std::malloc(8192);
+            if (block != nullptr) {
+                std::memset(block, 1, 8192);
+            }
+            lastLeak = block;
             paint();
         } else if (event.type == DestroyNotify) {
             return 0;
