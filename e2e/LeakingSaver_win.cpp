@@ -1,7 +1,8 @@
 // A stand-in for the saver that leaks on purpose, for the night's self-test: a full-screen
 // window of the saver's class that keeps a brush on every display change, a hidden window on
 // every unlock, and 8 KiB of touched memory on every display-state notification (whose setting
-// it reads, as the saver does). Ends on a key, like the saver.
+// it reads, as the saver does). It draws as the saver does, a frame every 40 ms (here the whole
+// window in one of two greys), and ends on a key.
 #include <windows.h>
 
 #include <cstdlib>
@@ -39,6 +40,17 @@ LRESULT CALLBACK LeakingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             LeakMemory(8192);
         }
         break;
+    case WM_TIMER: {
+        static bool light = false;
+        light = !light;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HDC dc = GetDC(hwnd);
+        FillRect(dc, &client,
+                 static_cast<HBRUSH>(GetStockObject(light ? DKGRAY_BRUSH : BLACK_BRUSH)));
+        ReleaseDC(hwnd, dc);
+        break;
+    }
     case WM_KEYDOWN:
         PostQuitMessage(0);
         break;
@@ -66,6 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (window == nullptr) {
         return 1;
     }
+    SetTimer(window, 1, 40, nullptr);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -220,11 +220,17 @@ int main(int argc, char** argv) {
     ANightClock clock = SleepingNightClock();
     clock.wait = [](double seconds) { PumpFor(static_cast<DWORD>(seconds * 1000.0)); };
     const int status = RunNight(night, plan, clock, stdout);
+    // Through all that the saver must still draw: its window changes from one moment to the next.
+    const Capture before = CaptureScreen(all);
+    const bool drawing =
+        saver.IsRunning() &&
+        PumpUntil([&] { return DifferentPixels(before, CaptureScreen(all)) > 100; }, 5000);
+    std::printf("still drawing after the night: %s\n", drawing ? "yes" : "NO");
 
     SetForegroundWindow(window);
     SendKey(VK_SPACE);
     DWORD exitCode = 1234;
     const bool ended = saver.WaitForExit(10000, &exitCode);
     std::printf("ended on a key: %s, exit code %lu\n", ended ? "yes" : "NO", exitCode);
-    return ended && exitCode == 0 ? status : 1;
+    return drawing && ended && exitCode == 0 ? status : 1;
 }

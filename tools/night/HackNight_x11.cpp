@@ -169,6 +169,17 @@ public:
         return values;
     }
 
+    // Whether the program still draws: its window changes from one moment to the next.
+    bool StillDrawing() {
+        const auto before = screen.Read(window);
+        return before.has_value() &&
+               screen
+                   .ReadUntil(
+                       window,
+                       [&](const ACensus& now) { return now.DifferencesFrom(*before) > 100; }, 5s)
+                   .has_value();
+    }
+
     void Stop() {
         hack->Signal(SIGTERM);
         hack->WaitForExit(2s);
@@ -223,6 +234,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int status = RunNight(night, plan, SleepingNightClock(), stdout);
+    const bool drawing = night.StillDrawing();
+    std::printf("still drawing after the night: %s\n", drawing ? "yes" : "NO");
     night.Stop();
-    return status;
+    return drawing ? status : 1;
 }

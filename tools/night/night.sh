@@ -14,13 +14,13 @@
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
-    echo "usage: $0 SECONDS [saver|x11]..." >&2
+    echo "usage: $0 SECONDS [saver|layouts|x11]..." >&2
     exit 2
 fi
 seconds=$1
 shift
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(saver x11)
+[ ${#programs[@]} -gt 0 ] || programs=(saver layouts x11)
 out=$root/build/night
 mkdir -p "$out"
 
@@ -28,6 +28,13 @@ mkdir -p "$out"
 night_saver() {
     "$root/tools/monitors-run.sh" 1920x1080+0+0,1280x1024+1920+0 \
         "$root/build/win64/e2e/SaverNight.exe" --seconds "$seconds" --csv "Z:$out/saver.csv"
+}
+# The saver's scenes in the night's own process, on monitors of its own that change: removed,
+# added, resized, while the display is on and while it is off.
+night_layouts() {
+    "$root/tools/monitors-run.sh" 1920x1080+0+0,1280x1024+1920+0 \
+        "$root/build/win64/tools/night/LayoutNight.exe" --seconds "$seconds" \
+        --csv "Z:$out/layouts.csv"
 }
 # The X11 display mode on a virtual screen, on a window the night resizes, exposes and maps.
 night_x11() {
@@ -38,7 +45,7 @@ night_x11() {
 failed=()
 for program in "${programs[@]}"; do
     if ! declare -F "night_$program" >/dev/null; then
-        echo "night: no program '$program' (saver, x11)" >&2
+        echo "night: no program '$program' (saver, layouts, x11)" >&2
         exit 2
     fi
     echo "=== night of $program: $seconds s"

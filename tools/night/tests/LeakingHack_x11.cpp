@@ -1,10 +1,11 @@
 // A stand-in for the display mode that leaks on purpose, for the night's self-test: each time
 // its window is mapped it keeps a new pixmap of 64 x 64, a new open descriptor and 8 KiB of
-// touched memory, small leaks of each kind the night samples. Otherwise it paints its window
-// black, as the display mode covers its window.
+// touched memory, small leaks of each kind the night samples. Otherwise it draws as the display
+// mode does, a frame every 20 ms (here the whole window in one of two greys).
 //   leaking_hack --window-id ID
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +28,20 @@ int main(int argc, char** argv) {
     }
     XSelectInput(display, window, StructureNotifyMask | ExposureMask);
     const GC gc = XCreateGC(display, window, 0, nullptr);
-    XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
+    bool light = false;
     const auto paint = [&] {
+        light = !light;
+        XSetForeground(display, gc, light ? 0x404040 : 0x000000);
         XFillRectangle(display, window, gc, 0, 0, 4096, 4096);
         XFlush(display);
     };
     paint();
     for (;;) {
+        if (XPending(display) == 0) {
+            usleep(20000);
+            paint();
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == Expose) {
