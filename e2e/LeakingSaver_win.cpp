@@ -1,6 +1,6 @@
 // A stand-in for the saver that leaks on purpose, for the night's self-test: a full-screen
 // window of the saver's class that keeps a brush on every display change, a hidden window on
-// every unlock, and 8 KiB of touched memory on every display-state notification (whose setting
+// every unlock, and 32 KiB of touched memory on every display-state notification (whose setting
 // it reads, as the saver does). It draws as the saver does, a frame every 40 ms (here the whole
 // window in one of two greys), and ends on a key.
 #include <windows.h>
@@ -37,7 +37,7 @@ LRESULT CALLBACK LeakingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_POWERBROADCAST:
         if (wParam == PBT_POWERSETTINGCHANGE &&
             reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam)->DataLength == sizeof(DWORD)) {
-            LeakMemory(8192);
+            LeakMemory(32768);
         }
         break;
     case WM_TIMER: {

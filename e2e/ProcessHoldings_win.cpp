@@ -184,3 +184,31 @@ bool AHoldingsReader::Read(HANDLE process, DWORD processId, AProcessHoldings& ho
         countsHandles && GetProcessHandleCount(process, &handles) ? handles : 0;
     return true;
 }
+
+std::vector<ANightResource> AHoldingsReader::NightResources() const {
+    std::vector<ANightResource> r{{"private", gkBytes}, {"committed", gkBytes}};
+    if (CountsGdi()) {
+        r.push_back({"GDI objects", gkObjects});
+    }
+    r.push_back({"USER objects", gkObjects});
+    if (countsHandles) {
+        r.push_back({"handles", gkObjects});
+    }
+    return r;
+}
+
+std::vector<double> AHoldingsReader::NightSample(HANDLE process, DWORD processId) const {
+    AProcessHoldings h;
+    if (!Read(process, processId, h)) {
+        return {};
+    }
+    std::vector<double> values{h.privateResident, h.privateCommitted};
+    if (CountsGdi()) {
+        values.push_back(h.gdiObjects);
+    }
+    values.push_back(h.userObjects);
+    if (countsHandles) {
+        values.push_back(h.kernelHandles);
+    }
+    return values;
+}

@@ -8,6 +8,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "tools/night/NightRun.h"
 
 struct AProcessHoldings {
     double privateResident = 0;  // private bytes in memory (PrivateUsage)
@@ -24,6 +27,10 @@ public:
     AHoldingsReader();
     // What `process` holds now; false when it cannot be read (the process is gone).
     bool Read(HANDLE process, DWORD processId, AProcessHoldings& holdings) const;
+    // A night's samples of it: what this platform counts, and its values now (empty when the
+    // process cannot be read).
+    std::vector<ANightResource> NightResources() const;
+    std::vector<double> NightSample(HANDLE process, DWORD processId) const;
     // How the GDI and USER objects are counted, in a sentence.
     std::string HowCounted() const { return howCounted; }
     bool CountsGdi() const { return guiResourcesCount || typeOffset >= 0; }

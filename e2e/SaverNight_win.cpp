@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "e2e/DisplayStateSetting_win.h"
 #include "e2e/ProcessHoldings_win.h"
 #include "e2e/ScreenProbe_win.h"
 #include "host/ScrSaver_win.h"
@@ -34,27 +35,18 @@ struct ARemoteSettings {
 };
 
 bool WriteDisplaySettings(HANDLE process, ARemoteSettings& remote) {
-    alignas(POWERBROADCAST_SETTING)
-        BYTE data[2][sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-    const DWORD states[2] = {DISPLAY_OFF, DISPLAY_ON};
-    auto* block = static_cast<BYTE*>(
-        VirtualAllocEx(process, nullptr, sizeof data, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (block == nullptr) {
-        return false;
-    }
-    for (int i = 0; i < 2; ++i) {
-        auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(data[i]);
-        setting->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
-        setting->DataLength = sizeof(DWORD);
-        std::memcpy(setting->Data, &states[i], sizeof(DWORD));
-    }
+    const ADisplayStateSetting settings[2] = {ADisplayStateSetting(DISPLAY_OFF),
+                                              ADisplayStateSetting(DISPLAY_ON)};
+    auto* block = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, sizeof settings,
+                                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     SIZE_T written = 0;
-    if (!WriteProcessMemory(process, block, data, sizeof data, &written) ||
-        written != sizeof data) {
+    if (block == nullptr ||
+        !WriteProcessMemory(process, block, settings, sizeof settings, &written) ||
+        written != sizeof settings) {
         return false;
     }
     remote.off = block;
-    remote.on = block + sizeof data[0];
+    remote.on = block + sizeof settings[0];
     return true;
 }
 
@@ -82,17 +74,7 @@ public:
         return true;
     }
 
-    std::vector<ANightResource> Resources() const override {
-        std::vector<ANightResource> r{{"private", gkBytes}, {"committed", gkBytes}};
-        if (reader.CountsGdi()) {
-            r.push_back({"GDI objects", gkObjects});
-        }
-        r.push_back({"USER objects", gkObjects});
-        if (reader.CountsHandles()) {
-            r.push_back({"handles", gkObjects});
-        }
-        return r;
-    }
+    std::vector<ANightResource> Resources() const override { return reader.NightResources(); }
 
     std::vector<std::string> Stimuli() const override {
         return {"display change",   "display off",      "display on",
@@ -135,19 +117,10 @@ public:
     }
 
     std::vector<double> Sample() override {
-        AProcessHoldings h;
-        if (!saver.IsRunning() || !reader.Read(saver.info.hProcess, saver.info.dwProcessId, h)) {
+        if (!saver.IsRunning()) {
             return {};
         }
-        std::vector<double> values{h.privateResident, h.privateCommitted};
-        if (reader.CountsGdi()) {
-            values.push_back(h.gdiObjects);
-        }
-        values.push_back(h.userObjects);
-        if (reader.CountsHandles()) {
-            values.push_back(h.kernelHandles);
-        }
-        return values;
+        return reader.NightSample(saver.info.hProcess, saver.info.dwProcessId);
     }
 
     std::string HowCounted() const { return reader.HowCounted(); }
@@ -172,9 +145,7 @@ private:
 int main(int argc, char** argv) {
     ANightPlan plan;
     std::vector<std::string> rest;
-    std::string error;
-    if (!ParseNightPlan(std::vector<std::string>(argv + 1, argv + argc), plan, rest, error)) {
-        std::printf("SaverNight: %s\n", error.c_str());
+    if (!ParseNightArguments(argc, argv, "SaverNight", plan, rest)) {
         return 2;
     }
     std::string program = ZEPHIROL_SCR_PATH;
@@ -213,6 +184,7 @@ int main(int argc, char** argv) {
                 GetSystemMetrics(SM_CMONITORS));
     ASaverNight night(saver, window);
     std::printf("%s\n", night.HowCounted().c_str());
+    std::string error;
     if (!night.Prepare(error)) {
         std::printf("night failed: %s\n", error.c_str());
         return 1;

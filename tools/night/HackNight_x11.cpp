@@ -215,20 +215,19 @@ private:
 int main(int argc, char** argv) {
     ANightPlan plan;
     std::vector<std::string> rest;
-    std::string error;
-    if (!ParseNightPlan(std::vector<std::string>(argv + 1, argv + argc), plan, rest, error)) {
-        std::fprintf(stderr, "hack_night: %s\n", error.c_str());
+    if (!ParseNightArguments(argc, argv, "hack_night", plan, rest)) {
         return 2;
     }
     std::string program = HackProgram();
     if (rest.size() == 2 && rest[0] == "--program") {
         program = rest[1];
     } else if (!rest.empty()) {
-        std::fprintf(stderr, "hack_night: unknown argument %s\n", rest[0].c_str());
+        std::printf("hack_night: unknown argument %s\n", rest[0].c_str());
         return 2;
     }
     std::printf("the X11 display mode: %s\n", program.c_str());
     AHackNight night(program);
+    std::string error;
     if (!night.Ready(error)) {
         std::printf("night failed: %s\n", error.c_str());
         return 1;

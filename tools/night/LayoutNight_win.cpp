@@ -9,9 +9,9 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "e2e/DisplayStateSetting_win.h"
 #include "e2e/ProcessHoldings_win.h"
 #include "host/tests/FakeDisplay_win.h"
 #include "scene/BallsScrSaver_win.h"
@@ -33,13 +33,9 @@ const std::vector<AMonitor> PRIMARY_RESIZED{Monitor(0, 0, 1280, 720, true),
                                             Monitor(1920, 0, 3200, 1024)};
 
 void SendDisplayState(HWND window, DWORD state) {
-    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-    auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
-    setting->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
-    setting->DataLength = sizeof state;
-    std::memcpy(setting->Data, &state, sizeof state);
+    ADisplayStateSetting setting(state);
     SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                 reinterpret_cast<LPARAM>(setting));
+                 reinterpret_cast<LPARAM>(setting.bytes));
 }
 
 class ALayoutNight : public ANightSubject {
@@ -80,14 +76,7 @@ public:
         } while (static_cast<LONG>(end - GetTickCount()) > 0);
     }
 
-    std::vector<ANightResource> Resources() const override {
-        std::vector<ANightResource> r{{"private", gkBytes}, {"committed", gkBytes}};
-        if (reader.CountsGdi()) {
-            r.push_back({"GDI objects", gkObjects});
-        }
-        r.push_back({"USER objects", gkObjects});
-        return r;
-    }
+    std::vector<ANightResource> Resources() const override { return reader.NightResources(); }
 
     std::vector<std::string> Stimuli() const override {
         return {"secondary removed", "monitor added above", "primary resized", "display off",
@@ -119,16 +108,10 @@ public:
     }
 
     std::vector<double> Sample() override {
-        AProcessHoldings h;
-        if (!saver->running || !reader.Read(GetCurrentProcess(), GetCurrentProcessId(), h)) {
+        if (!saver->running) {
             return {};
         }
-        std::vector<double> values{h.privateResident, h.privateCommitted};
-        if (reader.CountsGdi()) {
-            values.push_back(h.gdiObjects);
-        }
-        values.push_back(h.userObjects);
-        return values;
+        return reader.NightSample(GetCurrentProcess(), GetCurrentProcessId());
     }
 
     std::string HowCounted() const { return reader.HowCounted(); }
@@ -149,10 +132,11 @@ private:
 int main(int argc, char** argv) {
     ANightPlan plan;
     std::vector<std::string> rest;
-    std::string error;
-    if (!ParseNightPlan(std::vector<std::string>(argv + 1, argv + argc), plan, rest, error) ||
-        !rest.empty()) {
-        std::printf("LayoutNight: %s\n", error.empty() ? rest[0].c_str() : error.c_str());
+    if (!ParseNightArguments(argc, argv, "LayoutNight", plan, rest)) {
+        return 2;
+    }
+    if (!rest.empty()) {
+        std::printf("LayoutNight: unknown argument %s\n", rest[0].c_str());
         return 2;
     }
     WriteSettingsDwords({{"Number", 50}, {"Speed", DEFAULT_SPEED}, {"RndNum", 0}});

@@ -72,6 +72,16 @@ bool ParseNightPlan(const std::vector<std::string>& arguments, ANightPlan& plan,
     return true;
 }
 
+bool ParseNightArguments(int argc, char** argv, const char* program, ANightPlan& plan,
+                         std::vector<std::string>& rest) {
+    std::string error;
+    if (!ParseNightPlan(std::vector<std::string>(argv + 1, argv + argc), plan, rest, error)) {
+        std::printf("%s: %s\n", program, error.c_str());
+        return false;
+    }
+    return true;
+}
+
 ANightClock SleepingNightClock() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();

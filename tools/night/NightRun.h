@@ -47,6 +47,11 @@ struct ANightPlan {
 bool ParseNightPlan(const std::vector<std::string>& arguments, ANightPlan& plan,
                     std::vector<std::string>& rest, std::string& error);
 
+// The same over a program's command line; on a bad value it says so ("PROGRAM: ...") on
+// standard output and returns false.
+bool ParseNightArguments(int argc, char** argv, const char* program, ANightPlan& plan,
+                         std::vector<std::string>& rest);
+
 // The night's time: seconds since some start, and a wait of the given seconds (a program that
 // must keep its messages flowing pumps them there).
 struct ANightClock {
