@@ -1,8 +1,8 @@
 // A stand-in for the saver that leaks on purpose, for the night's self-test: a full-screen
 // window of the saver's class that keeps a brush on every display change, a hidden window on
 // every unlock, and 32 KiB of touched memory on every display-state notification (whose setting
-// it reads, as the saver does). It draws as the saver does, a frame every 40 ms (here the whole
-// window in one of two greys), and ends on a key.
+// it reads, as the saver does). It draws as the saver does, a frame every 40 ms (here a grey bar
+// that moves over black), and ends on a key.
 #include <windows.h>
 
 #include <cstdlib>
@@ -41,13 +41,15 @@ LRESULT CALLBACK LeakingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_TIMER: {
-        static bool light = false;
-        light = !light;
+        // A grey bar that moves a little every frame over black: any two frames differ.
+        static int frame = 0;
         RECT client;
         GetClientRect(hwnd, &client);
+        const int x = (frame++ * 16) % (client.right > 64 ? client.right - 64 : 1);
+        RECT bar{x, 0, x + 64, client.bottom};
         HDC dc = GetDC(hwnd);
-        FillRect(dc, &client,
-                 static_cast<HBRUSH>(GetStockObject(light ? DKGRAY_BRUSH : BLACK_BRUSH)));
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
         ReleaseDC(hwnd, dc);
         break;
     }
