@@ -95,9 +95,15 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
              std::FILE* out) {
     const std::vector<ANightResource> resources = subject.Resources();
     const std::vector<std::string> stimuli = subject.Stimuli();
+    // Room for every sample at once: a night that samples its own process must not see its own
+    // records grow.
+    const size_t expectedSamples =
+        static_cast<size_t>(plan.seconds / (plan.stepSeconds * (stimuli.size() + 1.0))) + 2;
     std::vector<AResourceSeries> series;
     for (const ANightResource& r : resources) {
         series.push_back({r.name, r.kind, {}, {}});
+        series.back().seconds.reserve(expectedSamples);
+        series.back().values.reserve(expectedSamples);
     }
     std::FILE* csv = plan.csvPath.empty() ? nullptr : std::fopen(plan.csvPath.c_str(), "w");
     std::fprintf(out,
