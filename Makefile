@@ -11,7 +11,7 @@ OWN_ENV := env -u WINEPREFIX -u DISPLAY -u LD_LIBRARY_PATH
 CTEST_ARGS ?=
 
 .PHONY: all setup configure build build-checked test test-native test-fuzz test-win test-linux \
-	test-release run run-linux run-wayland dist soak fuzz clean
+	test-release run run-linux run-wayland dist soak fuzz night clean
 
 all: build
 
@@ -113,6 +113,18 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	ZEPHIROL_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j $(JOBS) --timeout $$(( $(FUZZ_SECONDS) + 600 ))
+
+# A night in minutes (tools/night/night.sh): each program through display changes, exposures,
+# locks and the like for NIGHT_SECONDS, what it holds sampled and judged flat or not. `make test`
+# runs a short night of each (a minute).
+NIGHT_SECONDS ?= 3600
+NIGHT_PROGRAMS ?= saver layouts x11
+night: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol hack_night
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverNight LayoutNight
+	tools/night/night.sh $(NIGHT_SECONDS) $(NIGHT_PROGRAMS)
 
 clean:
 	rm -rf build dist

@@ -9,7 +9,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
     osslsigncode openssl git
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev dpkg-dev groff-base lintian
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxres-dev dpkg-dev groff-base lintian
     xscreensaver xscreensaver-data-extra
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
     clang libclang-rt-14-dev
