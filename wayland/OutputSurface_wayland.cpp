@@ -5,7 +5,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "linux/BallPictures.h"
 #include "viewporter-client-protocol.h"
-#include "wayland/AreaCopy.h"
+#include "wayland/BufferFrame.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -191,12 +191,9 @@ void AOutputSurface::SendFrame() {
     }
     AShmBuffer& buffer = *buffers[*index];
     const ABufferCatchUp catchUp = pool.CatchUp(*index);
-    if (catchUp.from) {
-        CopyAreas(buffers[*catchUp.from]->Pixels(), buffer.Pixels(), bufferWidth, bufferHeight,
-                  buffer.Stride(), catchUp.areas);
-    }
-    scene.Lend(buffer.Pixels(), buffer.Stride());
-    const std::vector<AScreenRect>& changed = scene.Draw();
+    const std::vector<AScreenRect>& changed =
+        DrawIntoBuffer(scene, catchUp, catchUp.from ? buffers[*catchUp.from]->Pixels() : nullptr,
+                       buffer.Pixels(), buffer.Stride());
     frameCallback = wl_surface_frame(surface);
     wl_callback_add_listener(frameCallback, &FRAME_LISTENER, this);
     if (changed.empty()) {
@@ -204,10 +201,6 @@ void AOutputSurface::SendFrame() {
         // asked for.
         wl_surface_commit(surface);
         return;
-    }
-    const AScreenRect whole{0, 0, bufferWidth, bufferHeight};
-    if (!catchUp.from && std::find(changed.begin(), changed.end(), whole) == changed.end()) {
-        scene.Redraw(catchUp.areas); // nothing to copy from
     }
     const std::vector<AScreenRect> damage = pool.Send(*index, changed);
     wl_surface_attach(surface, buffer.Buffer(), 0, 0);

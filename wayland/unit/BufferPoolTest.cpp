@@ -1,7 +1,7 @@
 // Buffers that the compositor holds and releases in any order: every frame, drawn only where it
 // changed into whichever buffer is free after that buffer caught up (what it missed copied from
-// the buffer sent last), must equal a full redraw of the same balls, and the damage must cover
-// every pixel that differs from the frame before.
+// the buffer sent last), must equal a full redraw of the same balls with every pixel opaque, and
+// the damage must cover every pixel that differs from the frame before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include "scene/FrameDamage.h"
 #include "scene/PixelFrame.h"
 #include "wayland/AreaCopy.h"
+#include "wayland/BufferFrame.h"
 #include "wayland/BufferPool.h"
+#include "wayland/OpaqueAreas.h"
 
 namespace {
 
@@ -94,24 +96,25 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
             }
             std::uint32_t* memory = buffers.memory[*index].data();
             const ABufferCatchUp catchUp = buffers.pool.CatchUp(*index);
-            if (catchUp.from) {
-                CopyAreas(buffers.memory[*catchUp.from].data(), memory, WIDTH, HEIGHT, WIDTH,
-                          catchUp.areas);
-            }
             if (frame == 0) {
                 scene.Layout(WIDTH, HEIGHT, 99 + seed, memory, WIDTH);
             } else {
                 scene.Advance(3.0);
-                scene.Lend(memory, WIDTH);
             }
-            const std::vector<AScreenRect> changed = scene.Draw();
-            if (!catchUp.from) {
-                scene.Redraw(catchUp.areas);
+            const std::vector<AScreenRect> changed = DrawIntoBuffer(
+                scene, catchUp, catchUp.from ? buffers.memory[*catchUp.from].data() : nullptr,
+                memory, WIDTH);
+            if (changed.empty()) {
+                continue; // nothing moved: the buffer is not sent
             }
             const std::vector<AScreenRect> damage = buffers.pool.Send(*index, changed);
             buffers.held.push_back(*index);
 
-            const std::vector<std::uint32_t> expected = FullRedraw(scene);
+            // Every pixel sent is opaque: a compositor may take the padding byte as alpha.
+            std::vector<std::uint32_t> expected = FullRedraw(scene);
+            for (std::uint32_t& pixel : expected) {
+                pixel |= OPAQUE_BITS;
+            }
             ASSERT_EQ(buffers.memory[*index], expected) << "buffer " << *index;
             if (!shown.empty()) {
                 for (int y = 0; y < HEIGHT; ++y) {
@@ -182,22 +185,49 @@ TEST(BufferPool, ManyMissedAreasBecomeTheirBoundingBox) {
               (std::vector<AScreenRect>{{0, 0, last + 1, 2 * last + 1}}));
 }
 
-TEST(CopyAreas, CopiesOnlyTheAreasClippedToTheFrame) {
-    constexpr int W = 6;
-    constexpr int H = 4;
-    constexpr int STRIDE = 8;
-    std::vector<std::uint32_t> from(STRIDE * H);
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        from[i] = static_cast<std::uint32_t>(i + 1);
+// Areas partly outside a small frame whose rows are longer than it is wide, and the pixels of the
+// frame they cover (the row's tail past the width is not the frame's).
+constexpr int SMALL_WIDTH = 6;
+constexpr int SMALL_HEIGHT = 4;
+constexpr int SMALL_STRIDE = 8;
+const std::vector<AScreenRect> SMALL_AREAS = {{1, 1, 3, 2}, {4, 2, 9, 9}, {-3, -3, 1, 1}};
+
+bool InSmallAreas(int x, int y) {
+    return (y == 1 && x >= 1 && x < 3) || (y >= 2 && x >= 4 && x < SMALL_WIDTH) ||
+           (x == 0 && y == 0);
+}
+
+// Pixels that differ from each other.
+std::vector<std::uint32_t> SmallPixels() {
+    std::vector<std::uint32_t> pixels(SMALL_STRIDE * SMALL_HEIGHT);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint32_t>(i + 1) * 0x010101u;
     }
-    std::vector<std::uint32_t> to(STRIDE * H, 0);
-    CopyAreas(from.data(), to.data(), W, H, STRIDE, {{1, 1, 3, 2}, {4, 2, 9, 9}, {-3, -3, 1, 1}});
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < STRIDE; ++x) {
+    return pixels;
+}
+
+TEST(CopyAreas, CopiesOnlyTheAreasClippedToTheFrame) {
+    const std::vector<std::uint32_t> from = SmallPixels();
+    std::vector<std::uint32_t> to(from.size(), 0);
+    CopyAreas(from.data(), to.data(), SMALL_WIDTH, SMALL_HEIGHT, SMALL_STRIDE, SMALL_AREAS);
+    for (int y = 0; y < SMALL_HEIGHT; ++y) {
+        for (int x = 0; x < SMALL_STRIDE; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);
-            const bool inside =
-                (y == 1 && x >= 1 && x < 3) || (y >= 2 && x >= 4 && x < W) || (x == 0 && y == 0);
-            EXPECT_EQ(to[y * STRIDE + x], inside ? from[y * STRIDE + x] : 0u);
+            const std::size_t at = static_cast<std::size_t>(y) * SMALL_STRIDE + x;
+            EXPECT_EQ(to[at], InSmallAreas(x, y) ? from[at] : 0u);
+        }
+    }
+}
+
+TEST(MakeOpaque, SetsThePaddingByteOnlyInTheAreasClippedToTheFrame) {
+    const std::vector<std::uint32_t> before = SmallPixels();
+    std::vector<std::uint32_t> pixels = before;
+    MakeOpaque(pixels.data(), SMALL_WIDTH, SMALL_HEIGHT, SMALL_STRIDE, SMALL_AREAS);
+    for (int y = 0; y < SMALL_HEIGHT; ++y) {
+        for (int x = 0; x < SMALL_STRIDE; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            const std::size_t at = static_cast<std::size_t>(y) * SMALL_STRIDE + x;
+            EXPECT_EQ(pixels[at], InSmallAreas(x, y) ? (before[at] | OPAQUE_BITS) : before[at]);
         }
     }
 }
