@@ -327,9 +327,12 @@ void TForm1::Close() {
         return;
     }
     // The owner first: while it is disabled, the platform gives the activation that the form
-    // loses to some other window, and the owner only comes back after a flicker.
+    // loses to some other window, and the owner only comes back after a flicker. It is also
+    // activated before the form goes: Wine hands the activation of a destroyed window that is
+    // no pop-up to the next window in the z-order, not to its owner.
     if (parentWindow != nullptr) {
         EnableWindow(parentWindow, TRUE);
+        SetForegroundWindow(parentWindow);
     }
     DestroyWindow(Handle);
 }
