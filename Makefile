@@ -10,8 +10,8 @@ OWN_ENV := env -u WINEPREFIX -u DISPLAY -u LD_LIBRARY_PATH
 # More arguments for ctest, e.g. CTEST_ARGS='-R settings' (one part of a suite).
 CTEST_ARGS ?=
 
-.PHONY: all setup configure build test test-native test-win test-linux test-release run run-linux run-wayland \
-	dist soak clean
+.PHONY: all setup configure build build-checked test test-native test-fuzz test-win test-linux \
+	test-release run run-linux run-wayland dist soak fuzz night clean
 
 all: build
 
@@ -22,14 +22,37 @@ configure: setup
 	cmake --preset native >/dev/null
 	cmake --preset win64 >/dev/null
 	cmake --preset win32 >/dev/null
+	cmake --preset native-sanitized >/dev/null
+	cmake --preset fuzz >/dev/null
 
 build: configure
 	cmake --build --preset native -j $(JOBS)
 	cmake --build --preset win64 -j $(JOBS)
 	cmake --build --preset win32 -j $(JOBS)
 
+# What the tests check beyond the plain build: the native code under the sanitizers, and the fuzz
+# targets.
+build-checked: configure
+	cmake --build --preset native-sanitized -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS)
+
+# The native suite once, under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+# Every report fails the run, also one of a program that a test started and whose status nobody
+# reads: the sanitizers write reports into SANITIZER_REPORTS (the test preset's log_path), which
+# must be empty afterwards. The package is the plain build's (the one that ships), and so is how
+# fast the display mode ends (label timing: a sanitized program is slower).
+SANITIZER_REPORTS := build/native-sanitized/sanitizer-reports
 test-native:
-	$(OWN_ENV) ctest --preset native -j $(JOBS) $(CTEST_ARGS)
+	mkdir -p -m 1777 $(SANITIZER_REPORTS) && rm -f $(SANITIZER_REPORTS)/*
+	$(OWN_ENV) ctest --preset native-sanitized -j $(JOBS) -LE package $(CTEST_ARGS); status=$$?; \
+	if compgen -G "$(SANITIZER_REPORTS)/*" >/dev/null; then \
+		tail -n +1 $(SANITIZER_REPORTS)/*; echo "FAILED: the sanitizers' reports above"; exit 1; \
+	fi; exit $$status
+	$(OWN_ENV) ctest --preset native -j $(JOBS) -L 'package|timing'
+
+# Each fuzz target over its seeds in fuzz/corpus and five seconds more (tools/fuzz-run.sh).
+test-fuzz:
+	$(OWN_ENV) ctest --preset fuzz -j $(JOBS)
 
 test-win:
 	$(OWN_ENV) $(XVFB) ctest --preset win64 -j $(JOBS) $(CTEST_ARGS)
@@ -45,8 +68,9 @@ test-release: build
 	$(OWN_ENV) JOBS=$(JOBS) tools/test-dist.sh
 	$(OWN_ENV) $(XVFB) tools/test-signing.sh
 
-test: build
+test: build build-checked
 	$(MAKE) --no-print-directory test-native
+	$(MAKE) --no-print-directory test-fuzz
 	$(MAKE) --no-print-directory test-win
 	$(MAKE) --no-print-directory test-release
 
@@ -81,6 +105,26 @@ soak: setup
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverSoak
 	$(XVFB) tools/wine-run.sh build/win64/e2e/SaverSoak.exe $(SOAK_SECONDS) 10 50
+
+# make fuzz [FUZZ_SECONDS=N]: every fuzz target for N seconds (default 300), two at a time; a crash
+# leaves its input in build/fuzz/fuzz/runs/NAME/ and fails.
+FUZZ_SECONDS ?= 300
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	ZEPHIROL_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j $(JOBS) --timeout $$(( $(FUZZ_SECONDS) + 600 ))
+
+# A night in minutes (tools/night/night.sh): each program through display changes, exposures,
+# locks and the like for NIGHT_SECONDS, what it holds sampled and judged flat or not. `make test`
+# runs a short night of each (a minute).
+NIGHT_SECONDS ?= 3600
+NIGHT_PROGRAMS ?= saver layouts x11
+night: setup
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS) --target zephirol hack_night
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverNight LayoutNight
+	tools/night/night.sh $(NIGHT_SECONDS) $(NIGHT_PROGRAMS)
 
 clean:
 	rm -rf build dist

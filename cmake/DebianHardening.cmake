@@ -5,6 +5,11 @@
 if(WIN32 OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
+# The sanitized and fuzz builds are tests, never shipped: fortified calls would hide what the
+# sanitizers' own checks of the same calls report.
+if(ZEPHIROL_SANITIZE OR ZEPHIROL_FUZZ)
+    return()
+endif()
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT DPKG_BUILDFLAGS)
     message(STATUS "No dpkg-buildflags: built without Debian's hardening flags")

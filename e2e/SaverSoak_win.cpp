@@ -1,6 +1,8 @@
 // Soak run of the full-screen saver: starts the .scr with /s, samples for the given number of
-// seconds whether new frames keep coming and whether the process's GDI objects and memory grow,
-// then ends the run with a key press. Prints one line per sample and a summary.
+// seconds whether new frames keep coming and whether the process's GDI objects and memory grow
+// (counted as e2e/ProcessHoldings_win.h says), then ends the run with a key press. Prints one
+// line per sample and a summary. `make night` drives the saver through displays and sessions
+// that change, and judges the growth.
 //   SaverSoak.exe [seconds=600] [interval=10] [balls=50]
 // It stores the number of balls in the settings record first (a fixed count, speed 7).
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "e2e/ProcessHoldings_win.h"
 #include "e2e/ScreenProbe_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 
@@ -19,9 +22,9 @@ namespace {
 struct Sample {
     DWORD ms;
     SIZE_T workingSet;
-    SIZE_T pagefile;
-    DWORD gdiObjects;
-    DWORD userObjects;
+    double privateBytes;
+    double gdiObjects;
+    double userObjects;
     long changedPixels;
 };
 
@@ -55,26 +58,25 @@ int main(int argc, char** argv) {
     std::vector<Sample> samples;
     Capture previous = CaptureScreen(probe);
     const DWORD start = GetTickCount();
-    std::printf("%8s %12s %12s %6s %6s %10s\n", "seconds", "workingSet", "pagefile", "gdi", "user",
+    const AHoldingsReader reader;
+    std::printf("%s\n", reader.HowCounted().c_str());
+    std::printf("%8s %12s %12s %6s %6s %10s\n", "seconds", "workingSet", "private", "gdi", "user",
                 "changedPx");
     while (saver.IsRunning()) {
         PumpFor(static_cast<DWORD>(interval) * 1000);
         PROCESS_MEMORY_COUNTERS memory{};
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(saver.info.hProcess, &memory, sizeof memory);
+        AProcessHoldings holdings;
+        reader.Read(saver.info.hProcess, saver.info.dwProcessId, holdings);
         Capture now = CaptureScreen(probe);
-        Sample s{GetTickCount() - start,
-                 memory.WorkingSetSize,
-                 memory.PagefileUsage,
-                 GetGuiResources(saver.info.hProcess, GR_GDIOBJECTS),
-                 GetGuiResources(saver.info.hProcess, GR_USEROBJECTS),
-                 DifferentPixels(previous, now)};
+        Sample s{GetTickCount() - start, memory.WorkingSetSize, holdings.privateResident,
+                 holdings.gdiObjects,    holdings.userObjects,  DifferentPixels(previous, now)};
         previous = now;
         samples.push_back(s);
-        std::printf("%8.0f %12llu %12llu %6lu %6lu %10ld\n", s.ms / 1000.0,
-                    static_cast<unsigned long long>(s.workingSet),
-                    static_cast<unsigned long long>(s.pagefile), s.gdiObjects, s.userObjects,
-                    s.changedPixels);
+        std::printf("%8.0f %12llu %12.0f %6.0f %6.0f %10ld\n", s.ms / 1000.0,
+                    static_cast<unsigned long long>(s.workingSet), s.privateBytes, s.gdiObjects,
+                    s.userObjects, s.changedPixels);
         std::fflush(stdout);
         if (s.ms >= static_cast<DWORD>(seconds) * 1000) {
             break;
@@ -101,9 +103,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(first.workingSet),
                 static_cast<unsigned long long>(last.workingSet),
                 static_cast<long long>(last.workingSet) - static_cast<long long>(first.workingSet));
-    std::printf("GDI objects: first %lu, last %lu (GetGuiResources returns 0 where the platform "
-                "does not count them)\n",
-                first.gdiObjects, last.gdiObjects);
+    std::printf("GDI objects: first %.0f, last %.0f\n", first.gdiObjects, last.gdiObjects);
     std::printf("process CPU time %.1f s over %.1f s (the frame loop polls at idle priority)\n",
                 cpu, last.ms / 1000.0);
     std::printf("ended on a key: %s, exit code %lu\n", ended ? "yes" : "NO", exitCode);

@@ -76,7 +76,11 @@ void SaverProcess::Kill() {
 }
 
 bool StartSaver(const std::string& args, SaverProcess& process) {
-    std::string command = "\"" + WindowsPath(ZEPHIROL_SCR_PATH) + "\"";
+    return StartProgram(ZEPHIROL_SCR_PATH, args, process);
+}
+
+bool StartProgram(const std::string& program, const std::string& args, SaverProcess& process) {
+    std::string command = "\"" + WindowsPath(program) + "\"";
     if (!args.empty()) {
         command += " " + args;
     }

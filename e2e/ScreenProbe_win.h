@@ -24,6 +24,8 @@ struct SaverProcess {
 // Starts the saver with the argument text (for example "/s" or "/p 1234"), as the platform does:
 // the program's quoted path, a blank, the argument text.
 bool StartSaver(const std::string& args, SaverProcess& process);
+// The same with another program (a Unix path or a Windows one).
+bool StartProgram(const std::string& program, const std::string& args, SaverProcess& process);
 
 // Polls for a top-level window of the class (and title, when not null) owned by the process.
 HWND WaitForWindow(const SaverProcess& process, const char* className, const char* title, DWORD ms);

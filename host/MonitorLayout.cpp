@@ -1,6 +1,7 @@
 #include "host/MonitorLayout.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -54,6 +55,13 @@ AMonitorLayout PlanMonitorLayout(const std::vector<AMonitor>& monitors) {
         box.top = std::min(box.top, m.rect.top);
         box.right = std::max(box.right, m.rect.right);
         box.bottom = std::max(box.bottom, m.rect.bottom);
+    }
+    // A window's size is an int: a virtual screen wider or taller than that has no window (and
+    // its sizes and offsets below would overflow).
+    constexpr long long LARGEST_SIZE = std::numeric_limits<int>::max();
+    if (static_cast<long long>(box.right) - box.left > LARGEST_SIZE ||
+        static_cast<long long>(box.bottom) - box.top > LARGEST_SIZE) {
+        return AMonitorLayout{};
     }
     for (const AMonitor& m : usable) {
         layout.scenes.push_back(

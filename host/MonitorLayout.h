@@ -60,6 +60,7 @@ inline AScreenRect SceneOnScreen(const AMonitorLayout& layout, const ASceneArea&
 //   primary's when any of them is flagged primary;
 // - the primary is the first flagged one (a second flagged one is an ordinary monitor); when none
 //   is flagged, the one that contains the origin (0,0), else the first;
-// - no usable monitor gives an empty layout (an empty window and no scene).
+// - no usable monitor gives an empty layout (an empty window and no scene), and so does a virtual
+//   screen wider or taller than the largest int (no window can have its size).
 // Monitors that overlap without being equal keep a scene each.
 AMonitorLayout PlanMonitorLayout(const std::vector<AMonitor>& monitors);

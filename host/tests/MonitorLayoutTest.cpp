@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,24 @@ TEST(PlanMonitorLayout, OddReports) {
          {{{0, 0, 1920, 1080}, P}, {{0, 0, 1280, 1024}}},
          {0, 0, 1920, 1080},
          {"1920x1080@0,0", "1280x1024@0,0"}},
+        // The largest sizes a window can have, and one pixel more: a refusal, not an overflow.
+        {"as wide as the coordinate range allows",
+         {{{INT_MIN, 0, -1, 1080}, P}},
+         {INT_MIN, 0, -1, 1080},
+         {"2147483647x1080@0,0"}},
+        {"one monitor across the whole coordinate range: an empty layout",
+         {{{INT_MIN, 0, INT_MAX, 1080}, P}},
+         {0, 0, 0, 0},
+         {}},
+        {"monitors at both ends of the range: an empty layout",
+         {{{INT_MIN, INT_MIN, INT_MIN + 1920, INT_MIN + 1080}, P},
+          {{INT_MAX - 1920, INT_MAX - 1080, INT_MAX, INT_MAX}}},
+         {0, 0, 0, 0},
+         {}},
+        {"far apart but within the range",
+         {{{-1000000000, 0, -999998080, 1080}, P}, {{1000000000, 0, 1000001280, 1024}}},
+         {-1000000000, 0, 1000001280, 1080},
+         {"1920x1080@0,0", "1280x1024@2000000000,0"}},
     };
     for (const LayoutCase& c : cases) {
         Check(c);

@@ -14,103 +14,32 @@
 #include "scene/SceneBuilding.h"
 #include "world/tests/RandomScene.h"
 #include "world/tests/TestBall.h"
+#include "world/tests/WorldWatch.h"
 
 namespace {
 
-// How far a ball may lie beyond its contact plane, as a share of its radius.
-constexpr double ESCAPE_TOLERANCE = 1e-9;
-// How much closer than the sum of their radii two balls may come, as a share of that sum: room
-// for rounding only. A pair that passes through each other goes far beyond it.
-constexpr double OVERLAP_TOLERANCE = 1e-9;
-// Relative drift of the total kinetic energy allowed over a whole run.
-constexpr double ENERGY_TOLERANCE = 1e-11;
-// Steps in a row without any ball moving, while some ball has a velocity, that count as a stop.
-// Legitimate bursts of zero-length events (a light ball wedged between a wall and a heavy one)
-// use a few capped steps; a stopped world uses them all.
-constexpr int STOPPED_STEPS = 20;
-
-// Watches a running world: NaN, escapes, overlapping balls, energy drift and standstills, each
-// reported once with the name of the scene.
+// The world watch, reporting its first finding with the scene's name as a test failure.
 class Watch {
 public:
     Watch(const ABallEnvironment& world, std::string name)
-        : world_(world), name_(std::move(name)), e0_(KineticEnergy(world)) {
-        Remember();
-    }
+        : watch_(world), name_(std::move(name)) {}
 
     // Returns false after the first failure so that the caller can stop early.
     bool Check() {
-        bool moving = false;
-        bool moved = false;
-        for (std::size_t i = 0; i < world_.balls.size(); ++i) {
-            const ABall& b = world_.balls[i];
-            const double p[3] = {b.position.x, b.position.y, b.position.z};
-            const double v[3] = {b.velocity.x, b.velocity.y, b.velocity.z};
-            const double lo[3] = {world_.boxMin.x, world_.boxMin.y, world_.boxMin.z};
-            const double hi[3] = {world_.boxMax.x, world_.boxMax.y, world_.boxMax.z};
-            for (int k = 0; k < 3; ++k) {
-                if (std::isnan(p[k]) || std::isnan(v[k])) {
-                    ADD_FAILURE() << name_ << ": NaN after step " << steps_;
-                    return false;
-                }
-                if (k < 2) { // z has no extent: the box is flat
-                    const double slack = ESCAPE_TOLERANCE * b.radius;
-                    if (p[k] < lo[k] + b.radius - slack || p[k] > hi[k] - b.radius + slack) {
-                        ADD_FAILURE() << name_ << ": ball escaped on axis " << k << " at " << p[k]
-                                      << " after step " << steps_;
-                        return false;
-                    }
-                }
-                moving = moving || v[k] != 0.0;
-            }
-            moved = moved || b.position.x != last_[i].x || b.position.y != last_[i].y;
-        }
-        const AClosestPair closest = ClosestPair(world_);
-        closestShare_ = std::min(closestShare_, closest.share);
-        if (closest.share < 1.0 - OVERLAP_TOLERANCE) {
-            ADD_FAILURE() << name_ << ": balls " << closest.first << " and " << closest.second
-                          << " overlap, centres " << closest.share
-                          << " of their radii apart, after step " << steps_;
+        const std::string failure = watch_.Check();
+        if (!failure.empty()) {
+            ADD_FAILURE() << name_ << ": " << failure;
             return false;
         }
-        ++steps_;
-        stillSteps_ = moving && !moved ? stillSteps_ + 1 : 0;
-        if (stillSteps_ >= STOPPED_STEPS) {
-            ADD_FAILURE() << name_ << ": the world stopped at step " << steps_;
-            return false;
-        }
-        const long double e = KineticEnergy(world_);
-        const double drift = e0_ > 0.0L ? static_cast<double>(std::fabs(e - e0_) / e0_) : 0.0;
-        worstDrift_ = std::max(worstDrift_, drift);
-        if (drift > ENERGY_TOLERANCE) {
-            ADD_FAILURE() << name_ << ": energy drifted by " << drift << " after step " << steps_;
-            return false;
-        }
-        Remember();
         return true;
     }
 
-    double worstDrift() const { return worstDrift_; }
-    // Smallest centre distance of any pair seen, as a share of the sum of their radii.
-    double closestShare() const { return closestShare_; }
+    double worstDrift() const { return watch_.worstDrift(); }
+    double closestShare() const { return watch_.closestShare(); }
 
 private:
-    void Remember() {
-        last_.clear();
-        for (const ABall& b : world_.balls) {
-            last_.push_back(b.position);
-        }
-    }
-    // Positions are compared by list index: a reorder alone counts as movement, which errs on the
-    // side of not reporting a stop.
-    const ABallEnvironment& world_;
+    AWorldWatch watch_;
     std::string name_;
-    long double e0_;
-    std::vector<AVector> last_;
-    int steps_ = 0;
-    int stillSteps_ = 0;
-    double worstDrift_ = 0.0;
-    double closestShare_ = std::numeric_limits<double>::infinity();
 };
 
 struct SceneCase {

@@ -89,7 +89,9 @@ protected:
         fs::remove_all(home, ignored);
     }
 
-    // A command as the daemon's user, with the daemon's plain environment.
+    // A command as the daemon's user, with the daemon's plain environment; the sanitizers'
+    // settings of a sanitized build pass on, so that the hacks it starts report where the
+    // test's own programs do.
     std::vector<std::string> AsDaemonUser(const std::vector<std::string>& command) const {
         std::vector<std::string> full;
         if (asRoot) {
@@ -98,6 +100,11 @@ protected:
         full.insert(full.end(),
                     {"/usr/bin/env", "-i", "HOME=" + home.string(),
                      "DISPLAY=" + std::string(getenv("DISPLAY")), "PATH=/usr/bin:/bin"});
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = getenv(name)) {
+                full.push_back(std::string(name) + "=" + value);
+            }
+        }
         full.insert(full.end(), command.begin(), command.end());
         return full;
     }

@@ -1,0 +1,214 @@
+#include "e2e/ProcessHoldings_win.h"
+
+#include <psapi.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Where the process block keeps the address of the GDI handle table, and the size of an entry
+// of it (an object pointer, owner, uniqueness, type and flags, a user pointer).
+#ifdef _WIN64
+constexpr SIZE_T PEB_GDI_TABLE = 0xF8;
+constexpr SIZE_T GDI_ENTRY_SIZE = 24;
+#else
+constexpr SIZE_T PEB_GDI_TABLE = 0x94;
+constexpr SIZE_T GDI_ENTRY_SIZE = 16;
+#endif
+constexpr SIZE_T GDI_ENTRIES = 0x10000;
+// Bytes of an entry that may name its type: after the object pointer and the owner.
+constexpr int FIRST_TYPE_OFFSET = sizeof(void*) + 4;
+constexpr int LAST_TYPE_OFFSET = sizeof(void*) + 7;
+constexpr int CALIBRATION_BRUSHES = 64;
+
+typedef NTSTATUS(NTAPI* QueryProcessFunc)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+
+bool ReadGdiTable(HANDLE process, std::vector<unsigned char>& table) {
+    static const auto query = reinterpret_cast<QueryProcessFunc>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic{};
+    if (query == nullptr ||
+        query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0 ||
+        basic.PebBaseAddress == nullptr) {
+        return false;
+    }
+    void* address = nullptr;
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process,
+                           reinterpret_cast<const char*>(basic.PebBaseAddress) + PEB_GDI_TABLE,
+                           &address, sizeof address, &read) ||
+        address == nullptr) {
+        return false;
+    }
+    table.resize(GDI_ENTRIES * GDI_ENTRY_SIZE);
+    return ReadProcessMemory(process, address, table.data(), table.size(), &read) &&
+           read == table.size();
+}
+
+std::vector<long> InUseByOffset(const std::vector<unsigned char>& table) {
+    std::vector<long> counts(LAST_TYPE_OFFSET + 1, 0);
+    for (SIZE_T entry = 0; entry + GDI_ENTRY_SIZE <= table.size(); entry += GDI_ENTRY_SIZE) {
+        for (int o = FIRST_TYPE_OFFSET; o <= LAST_TYPE_OFFSET; ++o) {
+            counts[o] += table[entry + o] != 0 ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+struct AWindowCount {
+    DWORD processId;
+    double windows;
+};
+
+BOOL CALLBACK CountChild(HWND window, LPARAM data) {
+    auto* count = reinterpret_cast<AWindowCount*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    count->windows += owner == count->processId ? 1 : 0;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM data) {
+    CountChild(window, data);
+    EnumChildWindows(window, CountChild, data);
+    return TRUE;
+}
+
+// Every window of the process: top-level ones, message-only ones, and their descendants.
+double WindowsOf(DWORD processId) {
+    AWindowCount count{processId, 0};
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
+    for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); w != nullptr;
+         w = FindWindowExA(HWND_MESSAGE, w, nullptr, nullptr)) {
+        CountTopLevel(w, reinterpret_cast<LPARAM>(&count));
+    }
+    return count.windows;
+}
+
+// The committed private regions of the process's address space.
+bool PrivateCommitted(HANDLE process, double& bytes) {
+    bytes = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    const char* at = nullptr;
+    bool any = false;
+    while (VirtualQueryEx(process, at, &region, sizeof region) == sizeof region) {
+        any = true;
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+            bytes += static_cast<double>(region.RegionSize);
+        }
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) {
+            break;
+        }
+        at = next;
+    }
+    return any;
+}
+
+} // namespace
+
+AHoldingsReader::AHoldingsReader() {
+    HANDLE self = GetCurrentProcess();
+    const DWORD before = GetGuiResources(self, GR_GDIOBJECTS);
+    std::vector<unsigned char> table;
+    const bool haveTable = ReadGdiTable(self, table);
+    const std::vector<long> countsBefore = haveTable ? InUseByOffset(table) : std::vector<long>{};
+    std::vector<HBRUSH> brushes;
+    for (int i = 0; i < CALIBRATION_BRUSHES; ++i) {
+        brushes.push_back(CreateSolidBrush(RGB(i, 0, 0)));
+    }
+    guiResourcesCount = GetGuiResources(self, GR_GDIOBJECTS) == before + CALIBRATION_BRUSHES;
+    if (!guiResourcesCount && haveTable && ReadGdiTable(self, table)) {
+        const std::vector<long> countsWith = InUseByOffset(table);
+        for (int o = FIRST_TYPE_OFFSET; o <= LAST_TYPE_OFFSET && typeOffset < 0; ++o) {
+            typeOffset = countsWith[o] - countsBefore[o] == CALIBRATION_BRUSHES ? o : -1;
+        }
+    }
+    for (HBRUSH b : brushes) {
+        DeleteObject(b);
+    }
+    if (typeOffset >= 0 && ReadGdiTable(self, table) &&
+        InUseByOffset(table)[typeOffset] != countsBefore[typeOffset]) {
+        typeOffset = -1; // the freed brushes did not leave the table: not a count to trust
+    }
+    DWORD handlesBefore = 0;
+    DWORD handlesWith = 0;
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    countsHandles = GetProcessHandleCount(self, &handlesWith) && handlesWith > 0;
+    CloseHandle(event);
+    countsHandles = countsHandles && GetProcessHandleCount(self, &handlesBefore) &&
+                    handlesBefore + 1 == handlesWith;
+    howCounted = guiResourcesCount ? "GDI and USER objects by GetGuiResources"
+                 : typeOffset >= 0
+                     ? "GetGuiResources answers 0 here: GDI objects counted in the process's GDI "
+                       "handle table (entries with a type, byte " +
+                           std::to_string(typeOffset) +
+                           " of each, checked with 64 brushes made and freed); USER objects "
+                           "counted as the process's windows"
+                     : "GetGuiResources answers 0 and no GDI handle table was found: GDI objects "
+                       "are not counted; USER objects counted as the process's windows";
+    if (!countsHandles) {
+        howCounted += "; GetProcessHandleCount answers 0 here: handles are not counted";
+    }
+}
+
+bool AHoldingsReader::Read(HANDLE process, DWORD processId, AProcessHoldings& holdings) const {
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                              sizeof memory) ||
+        !PrivateCommitted(process, holdings.privateCommitted)) {
+        return false;
+    }
+    // The same figure by definition; Wine fills only the older field for another process.
+    holdings.privateResident =
+        static_cast<double>(std::max(memory.PrivateUsage, memory.PagefileUsage));
+    if (guiResourcesCount) {
+        holdings.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
+        holdings.userObjects = GetGuiResources(process, GR_USEROBJECTS);
+    } else {
+        holdings.gdiObjects = 0;
+        std::vector<unsigned char> table;
+        if (typeOffset >= 0) {
+            if (!ReadGdiTable(process, table)) {
+                return false;
+            }
+            holdings.gdiObjects = InUseByOffset(table)[typeOffset];
+        }
+        holdings.userObjects = WindowsOf(processId);
+    }
+    DWORD handles = 0;
+    holdings.kernelHandles =
+        countsHandles && GetProcessHandleCount(process, &handles) ? handles : 0;
+    return true;
+}
+
+std::vector<ANightResource> AHoldingsReader::NightResources() const {
+    std::vector<ANightResource> r{{"private", gkBytes}, {"committed", gkBytes}};
+    if (CountsGdi()) {
+        r.push_back({"GDI objects", gkObjects});
+    }
+    r.push_back({"USER objects", gkObjects});
+    if (countsHandles) {
+        r.push_back({"handles", gkObjects});
+    }
+    return r;
+}
+
+std::vector<double> AHoldingsReader::NightSample(HANDLE process, DWORD processId) const {
+    AProcessHoldings h;
+    if (!Read(process, processId, h)) {
+        return {};
+    }
+    std::vector<double> values{h.privateResident, h.privateCommitted};
+    if (CountsGdi()) {
+        values.push_back(h.gdiObjects);
+    }
+    values.push_back(h.userObjects);
+    if (countsHandles) {
+        values.push_back(h.kernelHandles);
+    }
+    return values;
+}
