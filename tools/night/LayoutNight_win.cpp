@@ -36,7 +36,7 @@ const std::vector<AMonitor> PRIMARY_RESIZED{Monitor(0, 0, 1280, 720, true),
 // that it pauses says so).
 void SendDisplayState(const AScrSaver& saver, DWORD state) {
     const GUID* registered = saver.sessionWatch.displaySetting;
-    ADisplayStateSetting setting(state, registered != nullptr ? *registered : GUID_NULL);
+    ADisplayStateSetting setting(state, registered != nullptr ? *registered : GUID{});
     SendMessageA(saver.hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
                  reinterpret_cast<LPARAM>(setting.bytes));
 }
