@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "e2e/DisplayStateSetting_win.h"
+#include "host/tests/DisplayStateNotice_win.h"
 #include "e2e/ProcessHoldings_win.h"
 #include "e2e/ScreenProbe_win.h"
 #include "host/ScrSaver_win.h"
@@ -35,8 +35,10 @@ struct ARemoteSettings {
 };
 
 bool WriteDisplaySettings(HANDLE process, ARemoteSettings& remote) {
-    const ADisplayStateSetting settings[2] = {ADisplayStateSetting(DISPLAY_OFF),
-                                              ADisplayStateSetting(DISPLAY_ON)};
+    // The setting the saver registers where Wine reports itself as Windows 8 or later.
+    const ADisplayStateSetting settings[2] = {
+        ADisplayStateSetting(GUID_SESSION_DISPLAY_STATUS, DISPLAY_OFF),
+        ADisplayStateSetting(GUID_SESSION_DISPLAY_STATUS, DISPLAY_ON)};
     auto* block = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, sizeof settings,
                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     SIZE_T written = 0;

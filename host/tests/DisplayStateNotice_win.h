@@ -1,18 +1,27 @@
 // A display-state notification as the platform sends it to the saver's window: the power setting
 // `setting` (the one the run registered, ASessionWatch::displaySetting) with the state 0 off,
-// 1 on or 2 dimmed. For the tests and the benchmarks.
+// 1 on or 2 dimmed. For the tests, the benchmarks and the nights (which also write it into the
+// saver's own memory, as the platform does for another process).
 #pragma once
 
 #include <windows.h>
 
 #include <cstring>
 
+// The notification's bytes: what the message's long parameter points to.
+struct ADisplayStateSetting {
+    alignas(POWERBROADCAST_SETTING) BYTE bytes[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+
+    ADisplayStateSetting(const GUID& setting, DWORD state) {
+        auto* notification = reinterpret_cast<POWERBROADCAST_SETTING*>(bytes);
+        notification->PowerSetting = setting;
+        notification->DataLength = sizeof state;
+        std::memcpy(notification->Data, &state, sizeof state);
+    }
+};
+
 inline LRESULT SendDisplayState(HWND window, const GUID& setting, DWORD state) {
-    alignas(POWERBROADCAST_SETTING) BYTE data[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
-    auto* notification = reinterpret_cast<POWERBROADCAST_SETTING*>(data);
-    notification->PowerSetting = setting;
-    notification->DataLength = sizeof state;
-    std::memcpy(notification->Data, &state, sizeof state);
+    ADisplayStateSetting notification(setting, state);
     return SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                        reinterpret_cast<LPARAM>(notification));
+                        reinterpret_cast<LPARAM>(notification.bytes));
 }

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "e2e/DisplayStateSetting_win.h"
 #include "e2e/ProcessHoldings_win.h"
+#include "host/tests/DisplayStateNotice_win.h"
 #include "host/tests/FakeDisplay_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
@@ -34,11 +34,9 @@ const std::vector<AMonitor> PRIMARY_RESIZED{Monitor(0, 0, 1280, 720, true),
 
 // The setting the saver registered (none registered: one it will not take, and the night's check
 // that it pauses says so).
-void SendDisplayState(const AScrSaver& saver, DWORD state) {
+void SendSaverDisplayState(const AScrSaver& saver, DWORD state) {
     const GUID* registered = saver.sessionWatch.displaySetting;
-    ADisplayStateSetting setting(state, registered != nullptr ? *registered : GUID{});
-    SendMessageA(saver.hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                 reinterpret_cast<LPARAM>(setting.bytes));
+    SendDisplayState(saver.hWnd, registered != nullptr ? *registered : GUID{}, state);
 }
 
 class ALayoutNight : public ANightSubject {
@@ -99,11 +97,11 @@ public:
             Change(PRIMARY_RESIZED);
             break;
         case 3:
-            SendDisplayState(*saver, 0);
+            SendSaverDisplayState(*saver, 0);
             return saver->running && saver->Paused();
         default:
             fake.monitorList = START;
-            SendDisplayState(*saver, 1);
+            SendSaverDisplayState(*saver, 1);
             break;
         }
         // Each change is a new layout: the saver must have taken it.
