@@ -95,15 +95,16 @@ private:
     static void SeatName(void*, wl_seat*, const char*) {}
     static void Keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                        std::uint32_t size);
-    static void KeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+    static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
+                              wl_array*);
     static void KeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
     static void Key(void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t time,
                     std::uint32_t key, std::uint32_t state);
     static void Modifiers(void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t depressed,
                           std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     static void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
-    static void PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface*,
-                             wl_fixed_t x, wl_fixed_t y);
+    static void PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial,
+                             wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     static void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
     static void PointerMotion(void* data, wl_pointer*, std::uint32_t time, wl_fixed_t x,
                               wl_fixed_t y);
@@ -127,6 +128,8 @@ private:
     static void TouchOrientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
 
     AOutput* OutputOf(wl_output* output);
+    // The trace's name of one of the program's surfaces ("?" for one it does not know).
+    std::string LabelOf(const wl_surface* surface) const;
     // Whether the run ends on input (the saver, on layer-shell or in its stand-in windows).
     bool InputEnds() const { return options.mode == wmSaver; }
     void End(int status) {
@@ -455,12 +458,36 @@ void AWaylandRun::Key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, st
     }
 }
 
+std::string AWaylandRun::LabelOf(const wl_surface* surface) const {
+    for (const auto& output : outputs) {
+        if (output->surface && output->surface->Surface() == surface) {
+            return output->surface->Label();
+        }
+    }
+    if (window && window->Surface() == surface) {
+        return window->Label();
+    }
+    return "?";
+}
+
+void AWaylandRun::KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
+                                wl_array*) {
+    // Keys typed before the compositor gave the keyboard to a surface go elsewhere: the tests
+    // wait for this line before they type.
+    if (Tracing()) {
+        Trace("keyboard " + static_cast<AWaylandRun*>(data)->LabelOf(surface));
+    }
+}
+
 void AWaylandRun::Modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
                             std::uint32_t, std::uint32_t) {}
 
-void AWaylandRun::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface*,
-                               wl_fixed_t x, wl_fixed_t y) {
+void AWaylandRun::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial,
+                               wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     auto* self = static_cast<AWaylandRun*>(data);
+    if (Tracing()) {
+        Trace("pointer " + self->LabelOf(surface));
+    }
     if (self->InputEnds()) {
         wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0); // no cursor over the balls
     }

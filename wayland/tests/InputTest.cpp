@@ -34,15 +34,21 @@ void Move(AVirtualPointer& pointer, int times) {
 TEST_F(InputOnSway, AKeyAButtonOrTheWheelEndsTheSaverWithStatusZero) {
     struct ACase {
         const char* what;
+        const char* device; // what the compositor must have given the program first
         std::function<bool(AHeadlessSway&, AVirtualPointer&)> act;
     };
     const ACase cases[] = {
-        {"Escape", [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("Escape"); }},
-        {"the key a", [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("a"); }},
-        {"the space bar", [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("space"); }},
-        {"the left button", [](AHeadlessSway&, AVirtualPointer& p) { return p.Click(BTN_LEFT); }},
-        {"the right button", [](AHeadlessSway&, AVirtualPointer& p) { return p.Click(BTN_RIGHT); }},
-        {"the wheel", [](AHeadlessSway&, AVirtualPointer& p) { return p.Scroll(1); }},
+        {"Escape", "keyboard",
+         [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("Escape"); }},
+        {"the key a", "keyboard",
+         [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("a"); }},
+        {"the space bar", "keyboard",
+         [](AHeadlessSway& s, AVirtualPointer&) { return s.TypeKey("space"); }},
+        {"the left button", "pointer",
+         [](AHeadlessSway&, AVirtualPointer& p) { return p.Click(BTN_LEFT); }},
+        {"the right button", "pointer",
+         [](AHeadlessSway&, AVirtualPointer& p) { return p.Click(BTN_RIGHT); }},
+        {"the wheel", "pointer", [](AHeadlessSway&, AVirtualPointer& p) { return p.Scroll(1); }},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,6 +57,8 @@ TEST_F(InputOnSway, AKeyAButtonOrTheWheelEndsTheSaverWithStatusZero) {
             ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
             pointer = PointerAtRest(*sway);
             ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            // The keyboard goes to one of the two surfaces; the pointer rests on the first.
+            ASSERT_TRUE(Focused(c.device, c.device == std::string("pointer") ? "HEADLESS-1" : ""));
             ASSERT_TRUE(c.act(*sway, *pointer));
             ExpectEndsWith(0);
         }();
@@ -72,6 +80,7 @@ TEST_F(InputOnSway, ThePointerEndsTheSaverOnItsSixthMoveNotBefore) {
             ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
             pointer = PointerAtRest(*sway);
             ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+            ASSERT_TRUE(Focused("pointer", "HEADLESS-1"));
             Move(*pointer, c.moves);
             if (c.ends) {
                 ExpectEndsWith(0);
@@ -145,6 +154,8 @@ TEST_F(InputOnSway, AWindowEndsOnQOrEscapeOrBeingClosed) {
                 ASSERT_TRUE(picture.has_value()) << "no balls in the window";
                 KeepPicture(*picture, "window-tiled");
             }
+            // Keys and sway's kill go to the focused window.
+            ASSERT_TRUE(Focused("keyboard", "window"));
             ASSERT_TRUE(c.end(*sway));
             ExpectEndsWith(0);
         }();

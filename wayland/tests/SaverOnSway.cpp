@@ -75,6 +75,18 @@ bool SaverOnSway::StartSaver(const std::vector<std::string>& arguments,
     return true;
 }
 
+bool SaverOnSway::Focused(const std::string& device, const std::string& output) {
+    if (saver->WaitForFocus(device, output, PATIENCE)) {
+        return true;
+    }
+    ADD_FAILURE() << "sway gave the " << device << " to no surface of the program on "
+                  << " within "
+                  << std::chrono::duration_cast<std::chrono::seconds>(PATIENCE).count()
+                  << " s; the program said:\n"
+                  << saver->Said();
+    return false;
+}
+
 std::optional<ACensus> SaverOnSway::Balls(const std::string& output) {
     const std::uint32_t background = desktop;
     auto picture = CensusUntil([&] { return sway->Picture(output); },

@@ -29,6 +29,11 @@ protected:
                     const std::vector<std::string>& outputs,
                     const std::map<std::string, std::string>& environment = {});
 
+    // Waits until the compositor has given `device` ("keyboard" or "pointer") to the program's
+    // surface on `output` (empty: on any), so that input sent next reaches it; false, with a
+    // failure, when not.
+    bool Focused(const std::string& device, const std::string& output = "");
+
     // The picture of `output` once it shows balls of all four colours and no desktop (the
     // program's surface covers the whole output); empty, with a failure, when it does not.
     std::optional<ACensus> Balls(const std::string& output);

@@ -28,7 +28,7 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
             static_cast<bool>(words >> event.width >> event.height >> event.scale >> event.seed);
     } else if (event.kind == "frame") {
         whole = static_cast<bool>(words >> event.frame);
-    } else if (event.kind == "gone") {
+    } else if (event.kind == "gone" || event.kind == "keyboard" || event.kind == "pointer") {
         whole = true;
     }
     std::string more;
@@ -137,6 +137,20 @@ bool ASaverProcess::WaitForFrameAfter(const std::string& output, long after,
                                       std::chrono::milliseconds deadline) {
     WaitFor([&] { return LastFrame(output) > after || !program.Running(); }, deadline);
     return LastFrame(output) > after;
+}
+
+bool ASaverProcess::WaitForFocus(const std::string& device, const std::string& output,
+                                 std::chrono::milliseconds deadline) {
+    const auto focused = [&] {
+        for (const ATraceEvent& e : Trace()) {
+            if (e.kind == device && (output.empty() || e.output == output)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    WaitFor([&] { return focused() || !program.Running(); }, deadline);
+    return focused();
 }
 
 std::optional<int> ASaverProcess::WaitForExitCode(std::chrono::milliseconds deadline) {

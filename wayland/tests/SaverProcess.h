@@ -1,5 +1,6 @@
 // zephirol-wayland run by a test: on a compositor's socket, with its trace on (one event a line on
-// standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`), and
+// standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`,
+// `keyboard OUTPUT` and `pointer OUTPUT` when the compositor gives one of them to a surface), and
 // what the trace says read back in order. The program runs as whoever runs the tests (root in
 // CI): a client of any user reaches the compositor through the socket's absolute path.
 #pragma once
@@ -13,7 +14,7 @@
 
 // One trace line, its fields split.
 struct ATraceEvent {
-    std::string kind; // layout, frame, gone
+    std::string kind; // layout, frame, gone, keyboard, pointer
     std::string output;
     int width = 0; // layout: the buffer's physical pixels
     int height = 0;
@@ -53,6 +54,11 @@ public:
     // when it did.
     bool WaitForFrameAfter(const std::string& output, long after,
                            std::chrono::milliseconds deadline);
+    // Waits until the compositor has given `device` ("keyboard" or "pointer") to the surface on
+    // `output` ("window" for --window; empty for any); true when it did. Input sent before goes
+    // elsewhere.
+    bool WaitForFocus(const std::string& device, const std::string& output,
+                      std::chrono::milliseconds deadline);
     // Waits for the program to end; its exit code, or empty when it ran on or died of a signal.
     std::optional<int> WaitForExitCode(std::chrono::milliseconds deadline);
     // Everything it wrote, for a failure's message.
