@@ -9,16 +9,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
-#include <dirent.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "linux/tests/ProcessHoldings.h"
 #include "tools/night/NightRun.h"
 #include "x11/tests/ScreenKit_x11.h"
 
@@ -33,32 +32,6 @@ constexpr unsigned long BACKGROUND = 0x2B4A6C;
 
 // The X resource types counted one by one, as the server names them.
 const char* const X_TYPES[] = {"WINDOW", "PIXMAP", "GC", "ShmSeg"};
-
-// A field of /proc/PID/status in bytes ("VmRSS:  1234 kB"); -1 when missing.
-double StatusBytes(pid_t pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-            return std::stod(line.substr(length + 1)) * 1024.0;
-        }
-    }
-    return -1.0;
-}
-
-double OpenDescriptors(pid_t pid) {
-    DIR* folder = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
-    if (folder == nullptr) {
-        return -1.0;
-    }
-    double count = 0;
-    while (const dirent* entry = readdir(folder)) {
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    }
-    closedir(folder);
-    return count;
-}
 
 class AHackNight : public ANightSubject {
 public:

@@ -117,6 +117,38 @@ TEST(HeadlessSwayHarness, TheVirtualPointerIsAPointerOfSwaysSeatAndMovesItsCurso
         << "the device stays after its client went";
 }
 
+TEST(HeadlessSwayHarness, ANestedSwaysOutputsComeAndGo) {
+    AHeadlessSway host(1280, 720, AHeadlessSway::NestingConfig(400, 300));
+    ASSERT_TRUE(host.Ready()) << host.Log();
+    AHeadlessSway sway(host, 2, 400, 300);
+    ASSERT_TRUE(sway.Ready()) << sway.Log();
+    std::vector<std::string> names;
+    for (const ASwayOutput& o : sway.Outputs()) {
+        names.push_back(o.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"WL-1", "WL-2"}));
+
+    const auto added = sway.AddOutput(400, 300);
+    ASSERT_TRUE(added.has_value()) << sway.Log();
+    EXPECT_TRUE(sway.RemoveOutput("WL-2"));
+    names.clear();
+    for (const ASwayOutput& o : sway.Outputs()) {
+        names.push_back(o.name);
+        EXPECT_EQ(o.width, 400) << o.name << " kept its size";
+        EXPECT_EQ(o.height, 300) << o.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"WL-1", *added}));
+    EXPECT_TRUE(sway.Rescale(*added, 2));
+    const auto picture = sway.Picture("WL-1");
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 400);
+
+    const std::string runtimeDir = sway.RuntimeDir();
+    EXPECT_TRUE(sway.Stop()) << sway.Log();
+    EXPECT_FALSE(std::filesystem::exists(runtimeDir)) << "the nested sway's folder is left";
+    EXPECT_TRUE(host.Stop()) << host.Log();
+}
+
 TEST(HeadlessWestonHarness, StartsIsPicturedAndLeavesNothing) {
     AHeadlessWeston weston(640, 480);
     ASSERT_TRUE(weston.Ready()) << weston.Log();

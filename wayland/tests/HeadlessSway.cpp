@@ -45,7 +45,50 @@ std::optional<std::string> OutputOf(const std::vector<std::string>& command,
 
 } // namespace
 
-AHeadlessSway::AHeadlessSway(int width, int height) {
+AHeadlessSway::AHeadlessSway(int width, int height, const std::string& config) {
+    Start({"WLR_BACKENDS=headless"}, "output HEADLESS-1 resolution " + std::to_string(width) + 'x' +
+                                         std::to_string(height) + " position 0 0\n" + config);
+}
+
+AHeadlessSway::AHeadlessSway(AHeadlessSway& host, int outputs, int width, int height)
+    : host(&host) {
+    if (!host.Ready()) {
+        return;
+    }
+    // The host runs as the same user: its socket is open to this sway.
+    Start({"WLR_BACKENDS=wayland", "WAYLAND_DISPLAY=" + host.Socket(),
+           "WLR_WL_OUTPUTS=" + std::to_string(outputs)},
+          "");
+    ready = ready && WaitFor([&] { return static_cast<int>(Outputs().size()) == outputs; }, 10s);
+    for (const ASwayOutput& o : ready ? Outputs() : std::vector<ASwayOutput>{}) {
+        ready = ready && FitNested(o.name, width, height);
+    }
+}
+
+bool AHeadlessSway::FitNested(const std::string& name, int width, int height) {
+    // The host's rule floats each window; a window that came before the rule took it keeps the
+    // host's size, so the size is asked for again until the output has it.
+    const auto fits = [&] {
+        const auto o = Output(name);
+        return o && o->width == width && o->height == height;
+    };
+    for (int attempt = 0; attempt < 10 && !fits(); ++attempt) {
+        host->Command("[title=\"^wlroots - " + name + "$\"] resize set " + std::to_string(width) +
+                      " " + std::to_string(height));
+        WaitFor(fits, 1s);
+    }
+    return fits();
+}
+
+std::string AHeadlessSway::NestingConfig(int width, int height) {
+    // Each output of a nested sway floats in a window of exactly its size, without a border, so
+    // that adding or removing one leaves the others as they are.
+    return "default_border none\ndefault_floating_border none\n"
+           "for_window [app_id=\"wlroots\"] floating enable, border none, resize set " +
+           std::to_string(width) + " " + std::to_string(height) + "\n";
+}
+
+void AHeadlessSway::Start(const std::vector<std::string>& environment, const std::string& lines) {
     asRoot = geteuid() == 0;
     if (asRoot) {
         const auto user = TestUser();
@@ -63,8 +106,7 @@ AHeadlessSway::AHeadlessSway(int width, int height) {
     const fs::path config = fs::path(runtimeDir) / "config";
     {
         std::ofstream file(config);
-        file << "xwayland disable\n"
-             << "output HEADLESS-1 resolution " << width << 'x' << height << " position 0 0\n";
+        file << "xwayland disable\n" << lines;
     }
     if (asRoot &&
         (chown(runtimeDir.c_str(), uid, gid) != 0 || chown(config.c_str(), uid, gid) != 0)) {
@@ -72,10 +114,13 @@ AHeadlessSway::AHeadlessSway(int width, int height) {
     }
     chmod(runtimeDir.c_str(), 0700);
 
-    const auto command =
-        AsSwayUser({"/usr/bin/env", "-i", "HOME=" + runtimeDir, "XDG_RUNTIME_DIR=" + runtimeDir,
-                    "PATH=/usr/bin:/bin", "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-                    "WLR_RENDERER=pixman", SWAY, "-c", config.string()});
+    std::vector<std::string> command{"/usr/bin/env",       "-i",
+                                     "HOME=" + runtimeDir, "XDG_RUNTIME_DIR=" + runtimeDir,
+                                     "PATH=/usr/bin:/bin", "WLR_LIBINPUT_NO_DEVICES=1",
+                                     "WLR_RENDERER=pixman"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.insert(command.end(), {SWAY, "-c", config.string()});
+    command = AsSwayUser(command);
     sway = std::make_unique<AChildProcess>(
         command[0], std::vector<std::string>{command.begin() + 1, command.end()});
     if (!sway->Started()) {
@@ -249,10 +294,25 @@ std::optional<std::string> AHeadlessSway::AddOutput(int width, int height) {
             return added.has_value();
         },
         10s);
-    if (!added || !Resize(*added, width, height)) {
+    if (!added) {
         return std::nullopt;
     }
-    return added;
+    // A nested output takes the size its window on the host is given.
+    const bool sized = host != nullptr
+                           ? WaitFor(
+                                 [&] {
+                                     const auto o = Output(*added);
+                                     return o && o->width == width && o->height == height;
+                                 },
+                                 10s)
+                           : Resize(*added, width, height);
+    return sized ? added : std::nullopt;
+}
+
+bool AHeadlessSway::RemoveOutput(const std::string& name) {
+    // wlroots titles an output's window "wlroots - NAME".
+    return host != nullptr && host->Command("[title=\"^wlroots - " + name + "$\"] kill") &&
+           WaitFor([&] { return !Output(name).has_value(); }, 10s);
 }
 
 bool AHeadlessSway::Resize(const std::string& name, int width, int height) {

@@ -32,7 +32,14 @@ struct ASwayOutput {
 class AHeadlessSway {
 public:
     // Starts sway with one output, HEADLESS-1, of this size, and waits until it answers.
-    AHeadlessSway(int width, int height);
+    // `config` adds lines to its configuration.
+    AHeadlessSway(int width, int height, const std::string& config = "");
+    // Starts a sway whose outputs are windows on `host` (wlroots' Wayland backend), WL-1 to
+    // WL-`outputs`, each `width` × `height`: unlike a headless output, such an output can be
+    // removed during a run. `host` must outlive it and be made with NestingConfig(width, height).
+    AHeadlessSway(AHeadlessSway& host, int outputs, int width, int height);
+    // The host's configuration lines that give each nested output a window of its own size.
+    static std::string NestingConfig(int width, int height);
     // Stop().
     ~AHeadlessSway();
     AHeadlessSway(const AHeadlessSway&) = delete;
@@ -56,8 +63,12 @@ public:
     std::string FocusedOutput();
     // Whether sway's seat has a pointer device.
     bool HasPointer();
-    // Makes an output of this size and waits until sway lists it; its name.
+    // Makes an output of this size (a nested sway's: of the size its host gives) and waits until
+    // sway lists it; its name.
     std::optional<std::string> AddOutput(int width, int height);
+    // Removes an output of a nested sway (its window on the host closes) and waits until sway
+    // no longer lists it.
+    bool RemoveOutput(const std::string& name);
     // Sets an output's mode or scale and waits until sway reports it.
     bool Resize(const std::string& name, int width, int height);
     bool Rescale(const std::string& name, double scale);
@@ -78,6 +89,10 @@ public:
     bool Stop();
 
 private:
+    // Starts sway with `environment` (its backend) and `config`.
+    void Start(const std::vector<std::string>& environment, const std::string& config);
+    // Gives a nested output's window on the host this size; true once the output has it.
+    bool FitNested(const std::string& name, int width, int height);
     std::vector<std::string> AsSwayUser(const std::vector<std::string>& command) const;
     std::map<std::string, std::string> ClientEnvironment() const;
     std::optional<std::string> IpcSocket() const;
@@ -89,6 +104,7 @@ private:
     std::string runtimeDir;
     std::string socket;
     std::string ipcSocket;
+    AHeadlessSway* host = nullptr; // a nested sway's
     // The seat's capabilities (wl_seat's bits), 0 when unknown.
     int SeatCapabilities();
 

@@ -1,16 +1,21 @@
 // The saver on a headless sway with several outputs: each output shows moving balls of all four
 // colours over the whole output, in a scene of its own; an output added during the run gets
-// balls; one made larger is laid out anew while the other keeps its scene; --output uses the one
-// output it names; scale 2 gives buffers of the output's physical pixels.
+// balls; one removed takes its scene and buffers with it; one made larger is laid out anew while
+// the other keeps its scene; --output uses the one output it names; scale 2 gives buffers of the
+// output's physical pixels.
 #include <regex>
 #include <sstream>
 
+#include "linux/tests/ProcessHoldings.h"
 #include "wayland/tests/PortablePixmap.h"
 #include "wayland/tests/SaverOnSway.h"
 
 namespace {
 
 using OutputsOnSway = SaverOnSway;
+
+// How the program's shared-memory buffers show among its mappings (memfd_create's name).
+constexpr const char* BUFFER_MAPPING = "/memfd:zephirol-wayland";
 
 // Whether a line of `log` holds `pattern` (line by line: the log of a run is long).
 bool AnyLine(const std::string& log, const std::regex& pattern) {
@@ -81,6 +86,47 @@ TEST_F(OutputsOnSway, AnOutputAddedDuringTheRunGetsMovingBalls) {
     EXPECT_TRUE(Moving(*added, *picture));
     KeepPicture(*picture, "saver-added-output");
     EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u) << "the first output was laid out anew";
+}
+
+TEST_F(OutputsOnSway, AnOutputRemovedTakesItsSceneAndItsBuffersAndTheOtherKeepsItsOwn) {
+    ASSERT_TRUE(StartNestedSway(2, 480, 360));
+    ASSERT_TRUE(StartSaver({}, {"WL-1", "WL-2"}));
+    ASSERT_TRUE(Balls("WL-2").has_value());
+    const double buffersBefore = MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING);
+    const long framesBefore = saver->LastFrame("WL-1");
+
+    ASSERT_TRUE(sway->RemoveOutput("WL-2")) << sway->Log();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const ATraceEvent& e : saver->Trace()) {
+                if (e.kind == "gone" && e.output == "WL-2") {
+                    return true;
+                }
+            }
+            return false;
+        },
+        20s))
+        << "the removed output's scene was not dropped; it said:\n"
+        << saver->Said();
+    // The other output draws on in the scene it had.
+    EXPECT_TRUE(saver->WaitForFrameAfter("WL-1", std::max(framesBefore, 1L), 20s))
+        << "the other output's frames did not count on; it said:\n"
+        << saver->Said();
+    EXPECT_EQ(saver->Layouts("WL-1").size(), 1u) << "the other output was laid out anew";
+    EXPECT_TRUE(Balls("WL-1").has_value());
+    // The removed output's buffers went with it.
+    const double buffersAfter = MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING);
+    EXPECT_GE(buffersBefore, 2);
+    EXPECT_LT(buffersAfter, buffersBefore) << "the removed output's buffers are still mapped";
+
+    // An output that comes later gets a scene of its own.
+    const auto added = sway->AddOutput(480, 360);
+    ASSERT_TRUE(added.has_value()) << sway->Log();
+    ASSERT_TRUE(saver->WaitForFirstFrame(*added, 20s).has_value())
+        << "no frame on the output added after one went; it said:\n"
+        << saver->Said();
+    EXPECT_TRUE(Balls(*added).has_value());
+    EXPECT_TRUE(saver->Running());
 }
 
 TEST_F(OutputsOnSway, AnOutputMadeLargerIsLaidOutAnewAndTheOtherKeepsItsScene) {

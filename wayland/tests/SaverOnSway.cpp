@@ -28,6 +28,10 @@ void SaverOnSway::StopAll() {
         EXPECT_TRUE(sway->Stop()) << "sway left something behind";
     }
     sway.reset();
+    if (host) {
+        EXPECT_TRUE(host->Stop()) << "the host sway left something behind";
+    }
+    host.reset();
 }
 
 bool SaverOnSway::StartSway(const std::vector<std::pair<int, int>>& sizes) {
@@ -49,6 +53,28 @@ bool SaverOnSway::StartSway(const std::vector<std::pair<int, int>>& sizes) {
     const auto empty = sway->Picture("HEADLESS-1");
     if (!empty) {
         ADD_FAILURE() << "no picture of sway's empty desktop";
+        return false;
+    }
+    desktop = empty->rgb.at(empty->rgb.size() / 2);
+    return true;
+}
+
+bool SaverOnSway::StartNestedSway(int outputs, int width, int height) {
+    // The host's output is large enough for every window side by side, though they overlap.
+    host = std::make_unique<AHeadlessSway>(1280, 1024, AHeadlessSway::NestingConfig(width, height));
+    if (!host->Ready()) {
+        ADD_FAILURE() << "the host sway did not start: " << host->Log();
+        return false;
+    }
+    sway = std::make_unique<AHeadlessSway>(*host, outputs, width, height);
+    if (!sway->Ready()) {
+        ADD_FAILURE() << "the nested sway did not start with " << outputs << " outputs of " << width
+                      << " x " << height << ": " << sway->Log();
+        return false;
+    }
+    const auto empty = sway->Picture("WL-1");
+    if (!empty) {
+        ADD_FAILURE() << "no picture of the nested sway's empty desktop";
         return false;
     }
     desktop = empty->rgb.at(empty->rgb.size() / 2);

@@ -23,6 +23,9 @@ protected:
     // keyboard at rest, and learns the colour of its empty desktop; false, with a failure, when
     // it cannot.
     bool StartSway(const std::vector<std::pair<int, int>>& sizes);
+    // Starts a sway whose `outputs` outputs, WL-1, WL-2, ..., of `width` × `height` each, are
+    // windows on a host sway: such outputs can also be removed during a run.
+    bool StartNestedSway(int outputs, int width, int height);
     // Starts the program and waits until each of `outputs` has traced its first frame; false,
     // with a failure, when it does not.
     bool StartSaver(const std::vector<std::string>& arguments,
@@ -45,6 +48,7 @@ protected:
     // Expects the program to end by itself with `code`.
     void ExpectEndsWith(int code);
 
+    std::unique_ptr<AHeadlessSway> host; // a nested sway's
     std::unique_ptr<AHeadlessSway> sway;
     std::unique_ptr<ASaverProcess> saver;
     std::uint32_t desktop = 0; // the colour sway shows where no surface is
