@@ -119,10 +119,10 @@ fuzz: setup
 # locks and the like for NIGHT_SECONDS, what it holds sampled and judged flat or not. `make test`
 # runs a short night of each (a minute).
 NIGHT_SECONDS ?= 3600
-NIGHT_PROGRAMS ?= saver layouts x11
+NIGHT_PROGRAMS ?= saver layouts x11 wayland
 night: setup
 	cmake --preset native >/dev/null
-	cmake --build --preset native -j $(JOBS) --target zephirol hack_night
+	cmake --build --preset native -j $(JOBS) --target zephirol hack_night zephirol-wayland wayland_night
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS) --target Zephirol SaverNight LayoutNight
 	tools/night/night.sh $(NIGHT_SECONDS) $(NIGHT_PROGRAMS)

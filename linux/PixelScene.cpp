@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "linux/FreedMemory.h"
 #include "scene/SceneBuilding.h"
 #include "scene/SpriteSource.h"
 
@@ -31,6 +32,7 @@ void APixelScene::Layout(int width, int height, unsigned seed, std::uint32_t* me
     // The old sprites go only now that no ball points to them.
     world = std::move(newWorld);
     sprites = std::move(newSprites);
+    ReturnFreedMemory();
     if (memory != nullptr) {
         frame.Lend(memory, width, height, stride);
     } else {

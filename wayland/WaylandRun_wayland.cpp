@@ -15,6 +15,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "host/MouseMoves.h"
+#include "linux/FreedMemory.h"
 #include "linux/StopSignals.h"
 #include "scene/SceneBuilding.h"
 #include "viewporter-client-protocol.h"
@@ -323,11 +324,14 @@ void AWaylandRun::GlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
         if (output.globalName != name) {
             continue;
         }
-        if (output.surface) {
-            Trace("gone " + output.surface->Label());
-        }
+        const std::string label = output.surface ? output.surface->Label() : "";
         DropOutput(output);
         self->outputs.erase(it);
+        ReturnFreedMemory(); // its scene's pictures
+        // Said once it is all given back: what the program holds then is what it keeps.
+        if (!label.empty()) {
+            Trace("gone " + label);
+        }
         return;
     }
 }
@@ -535,8 +539,10 @@ void AWaylandRun::Tidy() {
                 End(0); // the saver's window was closed
                 return;
             }
-            Trace("gone " + output->surface->Label());
+            const std::string label = output->surface->Label();
             output->surface.reset();
+            ReturnFreedMemory(); // its scene's pictures
+            Trace("gone " + label);
         }
     }
     if (window && window->Closed()) {

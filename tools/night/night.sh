@@ -9,18 +9,17 @@
 # The samples go to build/night/PROGRAM.csv, what each night said to build/night/PROGRAM.log.
 #
 # One entry is one program: how it is started, its stimuli and its samples all live in its night
-# program. The Wayland display mode's entry will be its night on a headless compositor: outputs
-# added, removed and rescaled; its resident memory, descriptors and the buffers it holds.
+# program.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
-    echo "usage: $0 SECONDS [saver|layouts|x11]..." >&2
+    echo "usage: $0 SECONDS [saver|layouts|x11|wayland]..." >&2
     exit 2
 fi
 seconds=$1
 shift
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(saver layouts x11)
+[ ${#programs[@]} -gt 0 ] || programs=(saver layouts x11 wayland)
 out=$root/build/night
 mkdir -p "$out"
 
@@ -41,11 +40,16 @@ night_x11() {
     "$root/tools/with-xvfb.sh" -screen 0 1280x1024x24 -- \
         "$root/build/native/tools/night/hack_night" --seconds "$seconds" --csv "$out/x11.csv"
 }
+# The Wayland display mode on a sway whose outputs are windows on a headless sway: outputs added,
+# rescaled and removed.
+night_wayland() {
+    "$root/build/native/wayland/tests/wayland_night" --seconds "$seconds" --csv "$out/wayland.csv"
+}
 
 failed=()
 for program in "${programs[@]}"; do
     if ! declare -F "night_$program" >/dev/null; then
-        echo "night: no program '$program' (saver, layouts, x11)" >&2
+        echo "night: no program '$program' (saver, layouts, x11, wayland)" >&2
         exit 2
     fi
     echo "=== night of $program: $seconds s"
