@@ -189,6 +189,7 @@ private:
 
 AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_)
     : display(display_), options(options_) {
+    context.display = display;
     context.ballCount = options.BallCount();
     context.speed = options.speed;
     context.outputScale = [this](wl_output* output) {
@@ -606,11 +607,12 @@ bool AWaylandRun::Start() {
         std::fprintf(stderr, "zephirol-wayland: the compositor offers no layer-shell: a "
                              "full-screen window on each output instead\n");
     }
-    if (xdgOutputs == nullptr) {
-        for (auto& output : outputs) {
-            output->named = true; // nothing will tell their names
-        }
-    } else if (!Roundtrip()) { // the names xdg-output tells
+    bool asked = false; // an output's name from xdg-output
+    for (auto& output : outputs) {
+        output->named = output->named || xdgOutputs == nullptr; // else nothing tells it
+        asked = asked || output->xdgOutput != nullptr;
+    }
+    if (asked && !Roundtrip()) { // the names xdg-output tells
         return false;
     }
     if (options.mode == wmWindow) {
