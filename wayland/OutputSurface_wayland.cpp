@@ -208,6 +208,10 @@ void AOutputSurface::SendFrame() {
         wl_surface_damage_buffer(surface, area.left, area.top, area.Width(), area.Height());
     }
     wl_surface_commit(surface);
+    // Sent now, not when every event that came with this one is handled: the first frames of
+    // several outputs would otherwise wait for the last one's layout. A full socket takes the
+    // rest when the run's loop flushes.
+    wl_display_flush(context.display);
     ++framesSinceLayout;
     if (framesSinceLayout == 1 || framesSinceLayout % TRACE_FRAME_INTERVAL == 0) {
         Trace("frame " + label + " " + std::to_string(framesSinceLayout));

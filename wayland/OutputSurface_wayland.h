@@ -31,6 +31,7 @@ struct wp_fractional_scale_v1;
 
 // What every surface of a run uses: the compositor's globals and the run's settings.
 struct ASurfaceContext {
+    wl_display* display = nullptr;
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     std::uint32_t shmFormat = 0;

@@ -32,6 +32,10 @@ std::unique_ptr<AShmBuffer> AShmBuffer::Create(wl_shm* shm, int width, int heigh
         close(fd);
         return nullptr;
     }
+    // Every page is written before the buffer is first sent (a whole frame): one call makes them
+    // all, where a page fault each costs a whole-output buffer many times as much. A kernel
+    // before 5.14 refuses, and the pages come one by one as before.
+    madvise(memory, bytes, MADV_POPULATE_WRITE);
     std::unique_ptr<AShmBuffer> result(new AShmBuffer);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
     result->buffer = wl_shm_pool_create_buffer(pool, 0, width, height,

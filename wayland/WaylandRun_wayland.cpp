@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,11 +139,30 @@ private:
             exitStatus = status;
         }
     }
+    // Ends the run with status 1 and `message` (the first failure's, when there are several);
+    // false, for the caller to return.
+    bool Failed(const std::string& message) {
+        if (failure.empty()) {
+            failure = message;
+        }
+        End(1);
+        return false;
+    }
     // Gives an output that is fully described its surface, when the run wants one there.
     void Cover(AOutput& output);
     // Drops the surfaces the compositor closed; ends the run when its window closed.
     void Tidy();
-    bool Start(std::string& error);
+    // Binds the globals and covers the outputs; false when the run ended meanwhile (it cannot
+    // go on here, a stop signal came, or input ended it).
+    bool Start();
+    // Dispatches the compositor's events, waiting on the connection and the stop signals together,
+    // until `done` holds or the run ends (input that ends it, a stop signal, a failure); true when
+    // `done` held first. Every wait of the run is this one, so that a compositor that never
+    // answers cannot keep the program from a stop signal.
+    bool Dispatch(const std::function<bool()>& done);
+    // Waits until the compositor has handled everything sent so far and its answers are
+    // dispatched; false when the run ended first.
+    bool Roundtrip();
     std::string ConnectionError() const;
 
     wl_display* display;
@@ -165,10 +185,12 @@ private:
     int pointerMoves = 0;
     int exitStatus = -1;
     std::string failure;
+    int stopSignals = -1; // readable once a stop signal has come
 };
 
 AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_)
     : display(display_), options(options_) {
+    context.display = display;
     context.ballCount = options.BallCount();
     context.speed = options.speed;
     context.outputScale = [this](wl_output* output) {
@@ -176,12 +198,7 @@ AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_)
         return known != nullptr ? known->scale : 1;
     };
     context.nextSeed = [this] { return ProcessSceneSeed(seedOffset++); };
-    context.failed = [this](const std::string& message) {
-        if (failure.empty()) {
-            failure = message;
-        }
-        End(1);
-    };
+    context.failed = [this](const std::string& message) { Failed(message); };
 }
 
 AWaylandRun::~AWaylandRun() {
@@ -565,7 +582,7 @@ std::string AWaylandRun::ConnectionError() const {
     return std::string("the connection to the compositor failed: ") + std::strerror(error);
 }
 
-bool AWaylandRun::Start(std::string& error) {
+bool AWaylandRun::Start() {
     // Little-endian 0x00RRGGBB pixels are XRGB8888; the same values stored big-endian read as
     // BGRX8888.
     const std::uint32_t probe = 1;
@@ -576,43 +593,37 @@ bool AWaylandRun::Start(std::string& error) {
     static const wl_registry_listener registryListener = {Global, GlobalRemoved};
     wl_registry_add_listener(registry, &registryListener, this);
     // The globals, then what they tell at once (outputs' names and scales, shm formats).
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
-        error = ConnectionError();
+    if (!Roundtrip() || !Roundtrip()) {
         return false;
     }
     if (context.compositor == nullptr || compositorVersion < COMPOSITOR_VERSION ||
         context.shm == nullptr) {
-        error = "the compositor offers no wl_compositor of version 4 or no wl_shm";
-        return false;
+        return Failed("the compositor offers no wl_compositor of version 4 or no wl_shm");
     }
     if (!xrgbOffered) {
-        error = "the compositor offers no pixel format this machine can draw in";
-        return false;
+        return Failed("the compositor offers no pixel format this machine can draw in");
     }
     if (options.mode != wmWindow && context.layerShell == nullptr) {
         if (options.mode == wmBackground) {
-            error = "the compositor offers no layer-shell: --background needs it";
-            return false;
+            return Failed("the compositor offers no layer-shell: --background needs it");
         }
         if (context.wmBase == nullptr) {
-            error = "the compositor offers neither layer-shell nor xdg-shell";
-            return false;
+            return Failed("the compositor offers neither layer-shell nor xdg-shell");
         }
         std::fprintf(stderr, "zephirol-wayland: the compositor offers no layer-shell: a "
                              "full-screen window on each output instead\n");
     }
-    if (xdgOutputs == nullptr) {
-        for (auto& output : outputs) {
-            output->named = true; // nothing will tell their names
-        }
-    } else if (wl_display_roundtrip(display) < 0) { // the names xdg-output tells
-        error = ConnectionError();
+    bool asked = false; // an output's name from xdg-output
+    for (auto& output : outputs) {
+        output->named = output->named || xdgOutputs == nullptr; // else nothing tells it
+        asked = asked || output->xdgOutput != nullptr;
+    }
+    if (asked && !Roundtrip()) { // the names xdg-output tells
         return false;
     }
     if (options.mode == wmWindow) {
         if (context.wmBase == nullptr) {
-            error = "the compositor offers no xdg-shell: no window can be made";
-            return false;
+            return Failed("the compositor offers no xdg-shell: no window can be made");
         }
         wl_output* on = nullptr;
         for (auto& output : outputs) {
@@ -636,30 +647,25 @@ bool AWaylandRun::Start(std::string& error) {
     return true;
 }
 
-int AWaylandRun::Run(int stopSignals) {
-    std::string error;
-    if (!Start(error)) {
-        return Fail(error);
-    }
+bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
     const int connection = wl_display_get_fd(display);
     for (;;) {
         if (wl_display_dispatch_pending(display) < 0) {
-            return Fail(ConnectionError());
+            return Failed(ConnectionError());
         }
         Tidy();
         if (exitStatus >= 0) {
-            if (!failure.empty()) {
-                return Fail(failure);
-            }
-            return exitStatus;
+            return false;
         }
         if (StopSignalArrived() != 0) {
-            return 0;
+            End(0);
+            return false;
         }
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0) {
-                return Fail(ConnectionError());
-            }
+        if (done()) {
+            return true;
+        }
+        if (wl_display_prepare_read(display) != 0) {
+            continue; // events are queued: dispatched first, then looked at again
         }
         pollfd sources[2] = {{connection, POLLIN, 0}, {stopSignals, POLLIN, 0}};
         // Send what is queued; when the socket is full, wait until it takes more too.
@@ -667,15 +673,15 @@ int AWaylandRun::Run(int stopSignals) {
             sources[0].events |= POLLOUT;
         } else if (wl_display_get_error(display) != 0) {
             wl_display_cancel_read(display);
-            return Fail(ConnectionError());
+            return Failed(ConnectionError());
         }
         if (poll(sources, 2, -1) < 0 && errno != EINTR) {
             wl_display_cancel_read(display);
-            return Fail(std::string("cannot wait for the compositor: ") + std::strerror(errno));
+            return Failed(std::string("cannot wait for the compositor: ") + std::strerror(errno));
         }
         if ((sources[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
             if (wl_display_read_events(display) < 0) {
-                return Fail(ConnectionError());
+                return Failed(ConnectionError());
             }
         } else {
             wl_display_cancel_read(display);
@@ -683,19 +689,41 @@ int AWaylandRun::Run(int stopSignals) {
     }
 }
 
+bool AWaylandRun::Roundtrip() {
+    bool answered = false;
+    wl_callback* sync = wl_display_sync(display);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(sync, &listener, &answered);
+    const bool done = Dispatch([&answered] { return answered; });
+    wl_callback_destroy(sync);
+    return done;
+}
+
+int AWaylandRun::Run(int stopSignals_) {
+    stopSignals = stopSignals_;
+    if (Start()) {
+        Dispatch([] { return false; }); // until the run ends
+    }
+    if (!failure.empty()) {
+        return Fail(failure);
+    }
+    return exitStatus;
+}
+
 } // namespace
 
 int RunWayland(const AWaylandOptions& options) {
+    // Before connecting: from the first request on, a stop signal ends the run with status 0.
+    const int stopSignals = CatchStopSignals();
+    if (stopSignals < 0) {
+        return Fail("cannot catch the stop signals");
+    }
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
         return Fail(std::string("cannot connect to the Wayland display \"") +
                     (name != nullptr ? name : "wayland-0") + "\"");
-    }
-    const int stopSignals = CatchStopSignals();
-    if (stopSignals < 0) {
-        wl_display_disconnect(display);
-        return Fail("cannot catch the stop signals");
     }
     int status;
     {

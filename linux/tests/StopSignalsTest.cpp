@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT wake a loop that waits on the descriptor, and end nothing by themselves.
-// Each case runs in a child process of its own, so no case sees another's signal.
+// SIGTERM, SIGINT and SIGHUP wake a loop that waits on the descriptor, and end nothing by
+// themselves; a hangup ignored before (nohup) stays ignored. Each case runs in a child process of
+// its own, so no case sees another's signal.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -7,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "linux/StopSignals.h"
 
 namespace {
 
 // The child's exit codes: what went wrong in it.
-enum { OK = 0, NO_DESCRIPTOR = 10, ARRIVED_TOO_EARLY, NOT_READABLE, WRONG_SIGNAL };
+enum { OK = 0, NO_DESCRIPTOR = 10, ARRIVED_TOO_EARLY, NOT_READABLE, WRONG_SIGNAL, NOT_IGNORED };
 
 int CatchAndRaise(int signal) {
     const int descriptor = CatchStopSignals();
@@ -34,18 +37,43 @@ int CatchAndRaise(int signal) {
     return StopSignalArrived() == signal ? OK : WRONG_SIGNAL;
 }
 
+// A hangup that was ignored when the signals were caught.
+int IgnoreHangupThenCatchAndRaise() {
+    signal(SIGHUP, SIG_IGN);
+    const int descriptor = CatchStopSignals();
+    if (descriptor < 0) {
+        return NO_DESCRIPTOR;
+    }
+    kill(getpid(), SIGHUP);
+    // A signal to oneself is delivered before kill returns: had it been caught, the descriptor
+    // would be readable now.
+    pollfd waiting{descriptor, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 0 && StopSignalArrived() == 0 ? OK : NOT_IGNORED;
+}
+
+// The exit code of `run` in a child process; the signal's number negated when a signal ended it.
+int ExitCodeInChild(const std::function<int()>& run) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(run());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(StopSignals, AnIgnoredHangupStaysIgnored) {
+    EXPECT_EQ(ExitCodeInChild(IgnoreHangupThenCatchAndRaise), OK)
+        << "a negative code: the child died of that signal";
+}
+
 TEST(StopSignals, WakeTheDescriptorAndAreRemembered) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            _exit(CatchAndRaise(signal));
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of catching it";
-        EXPECT_EQ(WEXITSTATUS(status), OK);
+        EXPECT_EQ(ExitCodeInChild([signal] { return CatchAndRaise(signal); }), OK)
+            << "a negative code: the child died of that signal instead of catching it";
     }
 }
 

@@ -5,7 +5,7 @@
 # Debian's fluidballs). A program run by hand, not a test. For each size it prints:
 #   processor time per second of zephirol-wayland and of sway, measured for SECONDS (10);
 #   frames per second against the output's refresh; start-up to the first frame sent (median of
-#   5); memory (resident and proportional set size).
+#   5, and the least and the most); memory (resident and proportional set size).
 # sway refuses root: run as root, it runs sway as the system user zephirol-wayland-e2e.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,25 +74,40 @@ run_traced() { # LOG ARGS...
     traced=$!
 }
 
+# Seconds from starting the program to the trace's first frame on HEADLESS-1, read from a FIFO in
+# this shell as the line comes: a reader of its own or a log polled every 10 ms added tens of
+# milliseconds on a busy machine, more than the start-up's own differences.
+first_frame() {
+    local fifo="$runtime/trace.fifo" line start first=""
+    mkfifo "$fifo"
+    start=$EPOCHREALTIME
+    WAYLAND_DISPLAY="$runtime/wayland-1" ZEPHIROL_WAYLAND_TRACE=1 "$program" --count 50 \
+        2>"$fifo" &
+    local pid=$!
+    exec 3<"$fifo"
+    while IFS= read -r -t 10 -u 3 line; do
+        if [ "$line" = "frame HEADLESS-1 1" ]; then
+            first=$EPOCHREALTIME
+            break
+        fi
+    done
+    kill -TERM "$pid"
+    wait "$pid" || true
+    exec 3<&-
+    rm -f "$fifo"
+    awk -v a="${first:-0}" -v b="$start" 'BEGIN { print (a > 0 ? a - b : "nan") }'
+}
+
 for size in 1920x1080 3840x2160; do
     start_sway "$size"
     echo "== zephirol-wayland, 50 balls, headless sway (pixman) at $size, 60 Hz"
     starts=()
     for _ in 1 2 3 4 5; do
-        start=$EPOCHREALTIME
-        run_traced "$runtime/start.log" --count 50
-        for _ in $(seq 500); do
-            grep -q " frame HEADLESS-1 1$" "$runtime/start.log" 2>/dev/null && break
-            sleep 0.01
-        done
-        first=$(awk '$2 == "frame" && $4 == 1 { print $1; exit }' "$runtime/start.log")
-        starts+=("$(awk -v a="$first" -v b="$start" 'BEGIN { print a - b }')")
-        kill -TERM "$traced"
-        wait "$traced" || true
-        rm -f "$runtime/start.log"
+        starts+=("$(first_frame)")
     done
-    median=$(printf '%s\n' "${starts[@]}" | sort -g | sed -n 3p)
-    awk -v s="$median" 'BEGIN { printf "start-up to the first frame: %.0f ms (median of 5)\n", s * 1000 }'
+    printf '%s\n' "${starts[@]}" | sort -g | awk '{ s[NR] = $1 * 1000 } END {
+        printf "start-up to the first frame: %.0f ms (median of 5; %.0f to %.0f)\n", s[3], s[1], s[5]
+    }'
 
     run_traced "$runtime/run.log" --count 50
     sleep 3 # past the start and the first frames

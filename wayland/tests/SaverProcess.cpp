@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 ASaverProcess::ASaverProcess(const std::string& socket, const std::vector<std::string>& arguments,
@@ -151,6 +153,23 @@ bool ASaverProcess::WaitForFocus(const std::string& device, const std::string& o
     };
     WaitFor([&] { return focused() || !program.Running(); }, deadline);
     return focused();
+}
+
+bool ASaverProcess::WaitForSignalCaught(int signal, std::chrono::milliseconds deadline) {
+    const auto caught = [&] {
+        std::ifstream status("/proc/" + std::to_string(program.Pid()) + "/status");
+        const std::string field = "SigCgt:";
+        for (std::string line; std::getline(status, line);) {
+            if (line.compare(0, field.size(), field) == 0) {
+                const unsigned long long mask =
+                    std::strtoull(line.c_str() + field.size(), nullptr, 16);
+                return (mask >> (signal - 1) & 1) != 0;
+            }
+        }
+        return false;
+    };
+    WaitFor([&] { return caught() || !program.Running(); }, deadline);
+    return caught();
 }
 
 std::optional<int> ASaverProcess::WaitForExitCode(std::chrono::milliseconds deadline) {

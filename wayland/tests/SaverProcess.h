@@ -59,6 +59,9 @@ public:
     // elsewhere.
     bool WaitForFocus(const std::string& device, const std::string& output,
                       std::chrono::milliseconds deadline);
+    // Waits until the program catches `signal` (it has set its handler), so that the signal sent
+    // next is the program's to handle; true when it does.
+    bool WaitForSignalCaught(int signal, std::chrono::milliseconds deadline);
     // Waits for the program to end; its exit code, or empty when it ran on or died of a signal.
     std::optional<int> WaitForExitCode(std::chrono::milliseconds deadline);
     // Everything it wrote, for a failure's message.
