@@ -50,9 +50,13 @@ bool SaverOnSway::StartSway(const std::vector<std::pair<int, int>>& sizes) {
         ADD_FAILURE() << "sway's seat got no keyboard";
         return false;
     }
-    const auto empty = sway->Picture("HEADLESS-1");
+    return LearnDesktop("HEADLESS-1");
+}
+
+bool SaverOnSway::LearnDesktop(const std::string& output) {
+    const auto empty = sway->Picture(output);
     if (!empty) {
-        ADD_FAILURE() << "no picture of sway's empty desktop";
+        ADD_FAILURE() << "no picture of sway's empty desktop on " << output;
         return false;
     }
     desktop = empty->rgb.at(empty->rgb.size() / 2);
@@ -72,13 +76,7 @@ bool SaverOnSway::StartNestedSway(int outputs, int width, int height) {
                       << " x " << height << ": " << sway->Log();
         return false;
     }
-    const auto empty = sway->Picture("WL-1");
-    if (!empty) {
-        ADD_FAILURE() << "no picture of the nested sway's empty desktop";
-        return false;
-    }
-    desktop = empty->rgb.at(empty->rgb.size() / 2);
-    return true;
+    return LearnDesktop("WL-1");
 }
 
 bool SaverOnSway::StartSaver(const std::vector<std::string>& arguments,

@@ -48,6 +48,9 @@ protected:
     // Expects the program to end by itself with `code`.
     void ExpectEndsWith(int code);
 
+    // Learns the colour sway shows on `output` where no surface is.
+    bool LearnDesktop(const std::string& output);
+
     std::unique_ptr<AHeadlessSway> host; // a nested sway's
     std::unique_ptr<AHeadlessSway> sway;
     std::unique_ptr<ASaverProcess> saver;
