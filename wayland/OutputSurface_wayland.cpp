@@ -6,6 +6,7 @@
 #include "linux/BallPictures.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/BufferFrame.h"
+#include "wayland/DamageBands.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -202,7 +203,8 @@ void AOutputSurface::SendFrame() {
         wl_surface_commit(surface);
         return;
     }
-    const std::vector<AScreenRect> damage = pool.Send(*index, changed);
+    const std::vector<AScreenRect> damage =
+        DamageBands(pool.Send(*index, changed), MAX_DAMAGE_RECTANGLES);
     wl_surface_attach(surface, buffer.Buffer(), 0, 0);
     for (const AScreenRect& area : damage) {
         wl_surface_damage_buffer(surface, area.left, area.top, area.Width(), area.Height());
