@@ -42,6 +42,9 @@ public:
     // buffers that a compositor takes turns with. Its pixels are taken as they are.
     void Lend(std::uint32_t* memory, int stride);
 
+    // What the frame shows where no ball is (APixelFrame::SetBackground): black unless told.
+    void SetBackground(std::uint32_t pixel) { frame.SetBackground(pixel); }
+
     // Redraws `areas` as the last Draw left them: what memory lent since then missed.
     void Redraw(const std::vector<AScreenRect>& areas);
 

@@ -14,6 +14,8 @@ const std::vector<AScreenRect>& DrawIntoBuffer(APixelScene& scene, const ABuffer
         CopyAreas(sentLast, memory, width, height, stride, catchUp.areas);
     }
     scene.Lend(memory, stride);
+    // Drawn opaque: cheaper than setting the padding byte in a pass of its own.
+    scene.SetBackground(OPAQUE_BITS);
     const std::vector<AScreenRect>& changed = scene.Draw();
     if (changed.empty()) {
         return changed;
@@ -21,9 +23,6 @@ const std::vector<AScreenRect>& DrawIntoBuffer(APixelScene& scene, const ABuffer
     const AScreenRect whole{0, 0, width, height};
     if (!catchUp.from && std::find(changed.begin(), changed.end(), whole) == changed.end()) {
         scene.Redraw(catchUp.areas); // nothing to copy from
-        MakeOpaque(memory, width, height, stride, catchUp.areas);
     }
-    // What was copied came from a buffer that was opaque there already.
-    MakeOpaque(memory, width, height, stride, changed);
     return changed;
 }

@@ -219,17 +219,4 @@ TEST(CopyAreas, CopiesOnlyTheAreasClippedToTheFrame) {
     }
 }
 
-TEST(MakeOpaque, SetsThePaddingByteOnlyInTheAreasClippedToTheFrame) {
-    const std::vector<std::uint32_t> before = SmallPixels();
-    std::vector<std::uint32_t> pixels = before;
-    MakeOpaque(pixels.data(), SMALL_WIDTH, SMALL_HEIGHT, SMALL_STRIDE, SMALL_AREAS);
-    for (int y = 0; y < SMALL_HEIGHT; ++y) {
-        for (int x = 0; x < SMALL_STRIDE; ++x) {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
-            const std::size_t at = static_cast<std::size_t>(y) * SMALL_STRIDE + x;
-            EXPECT_EQ(pixels[at], InSmallAreas(x, y) ? (before[at] | OPAQUE_BITS) : before[at]);
-        }
-    }
-}
-
 } // namespace
