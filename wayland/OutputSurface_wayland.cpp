@@ -191,10 +191,8 @@ void AOutputSurface::SendFrame() {
         return;
     }
     AShmBuffer& buffer = *buffers[*index];
-    const ABufferCatchUp catchUp = pool.CatchUp(*index);
     const std::vector<AScreenRect>& changed =
-        DrawIntoBuffer(scene, catchUp, catchUp.from ? buffers[*catchUp.from]->Pixels() : nullptr,
-                       buffer.Pixels(), buffer.Stride());
+        DrawIntoBuffer(scene, pool.Missing(*index), buffer.Pixels(), buffer.Stride());
     frameCallback = wl_surface_frame(surface);
     wl_callback_add_listener(frameCallback, &FRAME_LISTENER, this);
     if (changed.empty()) {
