@@ -49,13 +49,22 @@ void APixelScene::Lend(std::uint32_t* memory, int stride) {
     frame.Lend(memory, frame.Width(), frame.Height(), stride);
 }
 
-void APixelScene::Redraw(const std::vector<AScreenRect>& areas) {
-    frame.Draw(damage.Placements(), areas);
-}
-
-const std::vector<AScreenRect>& APixelScene::Draw() {
+const std::vector<AScreenRect>& APixelScene::Draw(const std::vector<AScreenRect>& missing) {
     damage.Next(world->balls, frame.Width(), frame.Height());
-    frame.Draw(damage);
+    if (missing.empty() || damage.Whole()) {
+        frame.Draw(damage);
+    } else {
+        // Mostly where the balls were a frame ago: folded into the areas they overlap.
+        drawn = damage.Areas();
+        const AScreenRect all{0, 0, frame.Width(), frame.Height()};
+        for (const AScreenRect& area : missing) {
+            const AScreenRect inside = Intersection(area, all);
+            if (!inside.IsEmpty()) {
+                AddFoldedArea(drawn, inside);
+            }
+        }
+        frame.Draw(damage.Placements(), drawn);
+    }
     if (!showWhole) {
         return damage.Areas();
     }

@@ -36,14 +36,17 @@ public:
 
     // Redraws what changed since the last Draw (everything after Layout) and returns the areas
     // to show: those, or the whole frame after ShowWhole.
-    const std::vector<AScreenRect>& Draw();
+    const std::vector<AScreenRect>& Draw() { return Draw(NOTHING_MISSING); }
+    // The same, where the memory lent also lacks `missing` of the frame before (it holds an
+    // older frame): those are drawn as well, in the same pass, each pixel once.
+    const std::vector<AScreenRect>& Draw(const std::vector<AScreenRect>& missing);
 
     // Draws from now on in other memory of the same size (rows `stride` pixels apart): one of the
     // buffers that a compositor takes turns with. Its pixels are taken as they are.
     void Lend(std::uint32_t* memory, int stride);
 
-    // Redraws `areas` as the last Draw left them: what memory lent since then missed.
-    void Redraw(const std::vector<AScreenRect>& areas);
+    // What the frame shows where no ball is (APixelFrame::SetBackground): black unless told.
+    void SetBackground(std::uint32_t pixel) { frame.SetBackground(pixel); }
 
     // The window has lost its pixels (it was exposed): the next Draw returns the whole frame to
     // show, though in memory it still redraws only what changed.
@@ -65,4 +68,6 @@ private:
     APixelFrame frame;
     bool showWhole = false;
     std::vector<AScreenRect> wholeFrame;
+    std::vector<AScreenRect> drawn; // what a Draw with missing areas draws
+    static inline const std::vector<AScreenRect> NOTHING_MISSING;
 };

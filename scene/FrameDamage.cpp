@@ -82,8 +82,11 @@ void AFrameDamage::AddChange(const AScreenRect& before, const AScreenRect& after
 }
 
 void AFrameDamage::AddArea(AScreenRect area) {
-    // Fold overlapping areas together while that costs no extra pixels, so that no pixel is
-    // redrawn twice for nothing; a joined area may now meet others, so look again.
+    AddFoldedArea(areas, area);
+}
+
+void AddFoldedArea(std::vector<AScreenRect>& areas, AScreenRect area) {
+    // A joined area may now meet others, so look again.
     for (bool joined = true; joined;) {
         joined = false;
         for (auto other = areas.begin(); other != areas.end(); ++other) {

@@ -53,6 +53,10 @@ private:
     bool whole = false;
 };
 
+// Adds `area` to `areas`, folded together with those it overlaps while that costs no extra
+// pixels, so that no pixel is redrawn twice for nothing.
+void AddFoldedArea(std::vector<AScreenRect>& areas, AScreenRect area);
+
 // Areas gathered into groups. A window system that hands a window's drawing on as the bounding
 // box of everything drawn since it last did (Wine does, to the X server) can be made to hand on
 // each group alone, near the pixels that changed. Each handing-on has a price of its own, about

@@ -54,9 +54,13 @@ void APixelFrame::Draw(const std::vector<ASpritePlacement>& placements,
                 parts.push_back({sprite, part, part.left - p.square.left, p.square.top});
             }
         }
-        // Row by row: black, then each sprite by exclusive-or. The first sprite in a row lands on
-        // black, so it is copied, which spares a pass over most of the pixels (an area seldom
-        // holds more than the one ball that moved).
+        // Row by row: the background, then each sprite by exclusive-or. The first sprite in a row
+        // lands on the background, so it is copied (with the background's bits), which spares a
+        // pass over most of the pixels (an area seldom holds more than the one ball that moved).
+        // The loops read the width and the background from locals: through the frame's or the
+        // part's fields the compiler must assume each pixel written may change them, and keeps
+        // the loops a pixel at a time.
+        const std::uint32_t fill = background;
         for (int y = area.top; y < area.bottom; ++y) {
             std::uint32_t* row = Row(y);
             bool first = true;
@@ -68,19 +72,26 @@ void APixelFrame::Draw(const std::vector<ASpritePlacement>& placements,
                     &p.sprite->pixels[static_cast<std::size_t>(y - p.spriteTop) * p.sprite->side +
                                       p.spriteX];
                 std::uint32_t* to = row + p.part.left;
+                const int partWidth = p.part.Width();
                 if (first) {
-                    std::fill(row + area.left, to, 0u);
-                    std::copy_n(from, p.part.Width(), to);
-                    std::fill(to + p.part.Width(), row + area.right, 0u);
+                    std::fill(row + area.left, to, fill);
+                    if (fill == 0) {
+                        std::copy_n(from, partWidth, to);
+                    } else {
+                        for (int x = 0; x < partWidth; ++x) {
+                            to[x] = from[x] ^ fill;
+                        }
+                    }
+                    std::fill(to + partWidth, row + area.right, fill);
                     first = false;
                     continue;
                 }
-                for (int x = 0; x < p.part.Width(); ++x) {
+                for (int x = 0; x < partWidth; ++x) {
                     to[x] ^= from[x];
                 }
             }
             if (first) {
-                std::fill(row + area.left, row + area.right, 0u);
+                std::fill(row + area.left, row + area.right, fill);
             }
         }
     }

@@ -26,9 +26,14 @@ public:
     // or Lend.
     void Lend(std::uint32_t* memory, int width, int height, int stride);
 
-    // Redraws the frame's areas: each turned black, then every sprite that reaches into it laid
-    // on by exclusive-or, clipped to the area. Gives the same pixels whatever the areas, as long
-    // as they cover every pixel that changed.
+    // What the frame shows where no sprite is: black (0), or black with bits set that the
+    // sprites leave clear (a padding byte that a compositor reads as alpha), which the sprites'
+    // exclusive-or then keeps in every pixel. Applies to what is drawn from then on.
+    void SetBackground(std::uint32_t pixel) { background = pixel; }
+
+    // Redraws the frame's areas: each turned to the background, then every sprite that reaches
+    // into it laid on by exclusive-or, clipped to the area. Gives the same pixels whatever the
+    // areas, as long as they cover every pixel that changed.
     void Draw(const std::vector<ASpritePlacement>& placements,
               const std::vector<AScreenRect>& areas);
     void Draw(const AFrameDamage& damage) { Draw(damage.Placements(), damage.Areas()); }
@@ -48,4 +53,5 @@ private:
     int stride = 0; // pixels from one row to the next
     std::uint32_t* data = nullptr;
     std::vector<std::uint32_t> pixels; // its own memory
+    std::uint32_t background = 0;
 };

@@ -4,7 +4,6 @@
 
 void ABufferPool::Reset(int width, int height) {
     buffers.clear();
-    latest.reset();
     whole = AScreenRect{0, 0, width, height};
 }
 
@@ -22,18 +21,9 @@ std::size_t ABufferPool::Add() {
     return buffers.size() - 1;
 }
 
-ABufferCatchUp ABufferPool::CatchUp(std::size_t index) const {
-    ABufferCatchUp catchUp;
+std::vector<AScreenRect> ABufferPool::Missing(std::size_t index) const {
     const ABuffer& buffer = buffers[index];
-    if (buffer.fresh) {
-        catchUp.areas.assign(1, whole);
-    } else {
-        catchUp.areas = buffer.missed;
-    }
-    if (latest && *latest != index && !catchUp.areas.empty()) {
-        catchUp.from = latest;
-    }
-    return catchUp;
+    return buffer.fresh ? std::vector<AScreenRect>{whole} : buffer.missed;
 }
 
 void ABufferPool::AddMissed(ABuffer& buffer, const std::vector<AScreenRect>& areas) const {
@@ -58,7 +48,6 @@ std::vector<AScreenRect> ABufferPool::Send(std::size_t index,
     buffer.missed.clear();
     buffer.fresh = false;
     buffer.busy = true;
-    latest = index;
     for (std::size_t i = 0; i < buffers.size(); ++i) {
         if (i != index) {
             AddMissed(buffers[i], changed);

@@ -1,8 +1,9 @@
 // The bookkeeping of the buffers a surface takes turns with. The compositor reads a buffer it was
-// sent until it releases it, so each frame goes into a buffer it does not hold. That buffer first
-// catches up with the frame before: the areas it missed meanwhile are copied from the buffer sent
-// last, which holds that frame (a copy costs less than drawing them again); then only the areas
-// that the new frame changes are drawn there, and only those are damaged. A new buffer takes the
+// sent until it releases it, so each frame goes into a buffer it does not hold. That buffer lacks
+// the areas that the frames sent meanwhile changed: they are drawn again along with the areas
+// that the new frame changes, in one pass (mostly the same pixels: a ball's square of the frame
+// before overlaps its square now; cheaper than copying them from the buffer sent last and then
+// drawing over most of them), and only the new frame's areas are damaged. A new buffer takes the
 // whole frame, and the compositor is told so. Portable: buffers are indexes; the front end makes
 // them and does the pixel work.
 #pragma once
@@ -19,14 +20,6 @@ inline constexpr std::size_t MAX_BUFFERS = 3;
 // A buffer's missed areas beyond this many are joined into their bounding box.
 inline constexpr std::size_t MAX_MISSED_AREAS = 64;
 
-// How a buffer catches up with the frame before, before the next frame is drawn into it.
-struct ABufferCatchUp {
-    // The buffer to copy `areas` from: the one sent last. Empty when there is none (the first
-    // frame of a size): then `areas` are drawn after the frame, unless the frame drew them whole.
-    std::optional<std::size_t> from;
-    std::vector<AScreenRect> areas;
-};
-
 class ABufferPool {
 public:
     // Forgets every buffer (they are dropped) and takes buffers of width x height from now on.
@@ -38,12 +31,13 @@ public:
     // A new buffer, free, whose pixels are unknown.
     std::size_t Add();
 
-    // What `buffer` lacks of the frame before.
-    ABufferCatchUp CatchUp(std::size_t buffer) const;
+    // What `buffer` lacks of the frame before: all of it when the buffer is new.
+    std::vector<AScreenRect> Missing(std::size_t buffer) const;
 
-    // The frame whose changed areas are `changed` was drawn into `buffer` after it caught up, and
-    // the compositor holds it from now on. Gives the areas to damage: the changed ones, or all of
-    // it when the buffer is new. The other buffers note the changed areas as missed.
+    // The frame whose changed areas are `changed` was drawn into `buffer` with what it was
+    // missing, and the compositor holds it from now on. Gives the areas to damage: the changed
+    // ones, or all of it when the buffer is new. The other buffers note the changed areas as
+    // missed.
     std::vector<AScreenRect> Send(std::size_t buffer, const std::vector<AScreenRect>& changed);
 
     // The compositor has released `buffer`.
@@ -61,6 +55,5 @@ private:
     void AddMissed(ABuffer& buffer, const std::vector<AScreenRect>& areas) const;
 
     std::vector<ABuffer> buffers;
-    std::optional<std::size_t> latest; // the buffer sent last
     AScreenRect whole;
 };

@@ -6,6 +6,7 @@
 #include "linux/BallPictures.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/BufferFrame.h"
+#include "wayland/DamageBands.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -190,10 +191,8 @@ void AOutputSurface::SendFrame() {
         return;
     }
     AShmBuffer& buffer = *buffers[*index];
-    const ABufferCatchUp catchUp = pool.CatchUp(*index);
     const std::vector<AScreenRect>& changed =
-        DrawIntoBuffer(scene, catchUp, catchUp.from ? buffers[*catchUp.from]->Pixels() : nullptr,
-                       buffer.Pixels(), buffer.Stride());
+        DrawIntoBuffer(scene, pool.Missing(*index), buffer.Pixels(), buffer.Stride());
     frameCallback = wl_surface_frame(surface);
     wl_callback_add_listener(frameCallback, &FRAME_LISTENER, this);
     if (changed.empty()) {
@@ -202,7 +201,8 @@ void AOutputSurface::SendFrame() {
         wl_surface_commit(surface);
         return;
     }
-    const std::vector<AScreenRect> damage = pool.Send(*index, changed);
+    const std::vector<AScreenRect> damage =
+        DamageBands(pool.Send(*index, changed), MAX_DAMAGE_RECTANGLES);
     wl_surface_attach(surface, buffer.Buffer(), 0, 0);
     for (const AScreenRect& area : damage) {
         wl_surface_damage_buffer(surface, area.left, area.top, area.Width(), area.Height());

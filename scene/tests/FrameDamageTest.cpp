@@ -239,6 +239,34 @@ TEST(FrameDamage, ALentFrameDrawsTheSamePixelsAndNothingBesideIt) {
     }
 }
 
+// A background with bits the sprites leave clear (a padding byte read as alpha): each frame,
+// drawn only where it changed, is the black frame with those bits in every pixel, where balls
+// overlap too.
+TEST(FrameDamage, ABackgroundIsInEveryPixel) {
+    constexpr int WIDTH = 120, HEIGHT = 100;
+    constexpr std::uint32_t BACKGROUND = 0xFF000000u;
+    auto big = PatternSprite(33, 2);
+    auto small = PatternSprite(21, 1);
+    APixelFrame black, opaque;
+    black.Resize(WIDTH, HEIGHT);
+    opaque.Resize(WIDTH, HEIGHT);
+    opaque.SetBackground(BACKGROUND);
+    AFrameDamage damage;
+    for (int f = 0; f < 30; ++f) {
+        const std::vector<ABall> balls{BallAt(20 + 3 * f, 50, 33, big.get()),
+                                       BallAt(60, 90 - 2 * f, 21, small.get())};
+        damage.Next(balls, WIDTH, HEIGHT);
+        black.Draw(damage.Placements(), {AScreenRect{0, 0, WIDTH, HEIGHT}});
+        opaque.Draw(damage);
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                ASSERT_EQ(opaque.At(x, y), black.At(x, y) | BACKGROUND)
+                    << "frame " << f << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // The real thing: a 50-ball scene built and stepped as the saver does, every frame compared.
 TEST(FrameDamage, FiftyBallSceneOverThousandsOfFrames) {
     constexpr int WIDTH = 1920, HEIGHT = 1080, FRAMES = 2000;

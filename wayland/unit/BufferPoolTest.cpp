@@ -1,7 +1,7 @@
 // Buffers that the compositor holds and releases in any order: every frame, drawn only where it
-// changed into whichever buffer is free after that buffer caught up (what it missed copied from
-// the buffer sent last), must equal a full redraw of the same balls with every pixel opaque, and
-// the damage must cover every pixel that differs from the frame before.
+// changed and where the buffer missed frames sent meanwhile, into whichever buffer is free, must
+// equal a full redraw of the same balls with every pixel opaque, and the damage must cover every
+// pixel that differs from the frame before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "linux/PixelScene.h"
 #include "scene/FrameDamage.h"
 #include "scene/PixelFrame.h"
-#include "wayland/AreaCopy.h"
 #include "wayland/BufferFrame.h"
 #include "wayland/BufferPool.h"
 #include "wayland/OpaqueAreas.h"
@@ -95,15 +94,13 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
                 continue;
             }
             std::uint32_t* memory = buffers.memory[*index].data();
-            const ABufferCatchUp catchUp = buffers.pool.CatchUp(*index);
+            const std::vector<AScreenRect> missing = buffers.pool.Missing(*index);
             if (frame == 0) {
                 scene.Layout(WIDTH, HEIGHT, 99 + seed, memory, WIDTH);
             } else {
                 scene.Advance(3.0);
             }
-            const std::vector<AScreenRect> changed = DrawIntoBuffer(
-                scene, catchUp, catchUp.from ? buffers.memory[*catchUp.from].data() : nullptr,
-                memory, WIDTH);
+            const std::vector<AScreenRect> changed = DrawIntoBuffer(scene, missing, memory, WIDTH);
             if (changed.empty()) {
                 continue; // nothing moved: the buffer is not sent
             }
@@ -133,36 +130,28 @@ TEST(BufferPool, EveryFrameInAnyBufferEqualsTheFullRedraw) {
     }
 }
 
-TEST(BufferPool, ABufferCatchesUpFromTheOneSentLast) {
+TEST(BufferPool, ABufferMissesWhatWasSentMeanwhile) {
     ABufferPool pool;
     pool.Reset(100, 50);
     const AScreenRect whole{0, 0, 100, 50};
-    // The first buffer of a size has nothing to copy from: its frame is drawn whole.
+    // The first buffer of a size lacks the whole frame.
     const std::size_t first = pool.Add();
-    ABufferCatchUp catchUp = pool.CatchUp(first);
-    EXPECT_FALSE(catchUp.from);
-    EXPECT_EQ(catchUp.areas, std::vector<AScreenRect>{whole});
+    EXPECT_EQ(pool.Missing(first), std::vector<AScreenRect>{whole});
     EXPECT_EQ(pool.Send(first, {whole}), std::vector<AScreenRect>{whole});
-    // The compositor holds the first: the next frame needs a second buffer, which takes all of
-    // the first and is damaged whole.
+    // The compositor holds the first: the next frame needs a second buffer, which lacks all of
+    // the frame and is damaged whole.
     EXPECT_FALSE(pool.Free());
     const std::size_t second = pool.Add();
-    catchUp = pool.CatchUp(second);
-    EXPECT_EQ(catchUp.from, first);
-    EXPECT_EQ(catchUp.areas, std::vector<AScreenRect>{whole});
+    EXPECT_EQ(pool.Missing(second), std::vector<AScreenRect>{whole});
     EXPECT_EQ(pool.Send(second, {{30, 30, 40, 40}}), std::vector<AScreenRect>{whole});
-    // The first comes back and takes only the second frame's change from the second.
+    // The first comes back and lacks only the second frame's change.
     pool.Release(first);
     ASSERT_EQ(pool.Free(), first);
-    catchUp = pool.CatchUp(first);
-    EXPECT_EQ(catchUp.from, second);
-    EXPECT_EQ(catchUp.areas, (std::vector<AScreenRect>{{30, 30, 40, 40}}));
+    EXPECT_EQ(pool.Missing(first), (std::vector<AScreenRect>{{30, 30, 40, 40}}));
     EXPECT_EQ(pool.Send(first, {{50, 0, 60, 10}}), (std::vector<AScreenRect>{{50, 0, 60, 10}}));
     // A buffer released before the next frame is reused and lacks nothing.
     pool.Release(first);
-    catchUp = pool.CatchUp(first);
-    EXPECT_FALSE(catchUp.from);
-    EXPECT_TRUE(catchUp.areas.empty());
+    EXPECT_TRUE(pool.Missing(first).empty());
     // After Reset (a new size) every buffer is gone.
     pool.Reset(200, 100);
     EXPECT_EQ(pool.Count(), 0u);
@@ -181,55 +170,7 @@ TEST(BufferPool, ManyMissedAreasBecomeTheirBoundingBox) {
         pool.Release(busy);
     }
     const int last = static_cast<int>(MAX_MISSED_AREAS);
-    EXPECT_EQ(pool.CatchUp(waiting).areas,
-              (std::vector<AScreenRect>{{0, 0, last + 1, 2 * last + 1}}));
-}
-
-// Areas partly outside a small frame whose rows are longer than it is wide, and the pixels of the
-// frame they cover (the row's tail past the width is not the frame's).
-constexpr int SMALL_WIDTH = 6;
-constexpr int SMALL_HEIGHT = 4;
-constexpr int SMALL_STRIDE = 8;
-const std::vector<AScreenRect> SMALL_AREAS = {{1, 1, 3, 2}, {4, 2, 9, 9}, {-3, -3, 1, 1}};
-
-bool InSmallAreas(int x, int y) {
-    return (y == 1 && x >= 1 && x < 3) || (y >= 2 && x >= 4 && x < SMALL_WIDTH) ||
-           (x == 0 && y == 0);
-}
-
-// Pixels that differ from each other.
-std::vector<std::uint32_t> SmallPixels() {
-    std::vector<std::uint32_t> pixels(SMALL_STRIDE * SMALL_HEIGHT);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<std::uint32_t>(i + 1) * 0x010101u;
-    }
-    return pixels;
-}
-
-TEST(CopyAreas, CopiesOnlyTheAreasClippedToTheFrame) {
-    const std::vector<std::uint32_t> from = SmallPixels();
-    std::vector<std::uint32_t> to(from.size(), 0);
-    CopyAreas(from.data(), to.data(), SMALL_WIDTH, SMALL_HEIGHT, SMALL_STRIDE, SMALL_AREAS);
-    for (int y = 0; y < SMALL_HEIGHT; ++y) {
-        for (int x = 0; x < SMALL_STRIDE; ++x) {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
-            const std::size_t at = static_cast<std::size_t>(y) * SMALL_STRIDE + x;
-            EXPECT_EQ(to[at], InSmallAreas(x, y) ? from[at] : 0u);
-        }
-    }
-}
-
-TEST(MakeOpaque, SetsThePaddingByteOnlyInTheAreasClippedToTheFrame) {
-    const std::vector<std::uint32_t> before = SmallPixels();
-    std::vector<std::uint32_t> pixels = before;
-    MakeOpaque(pixels.data(), SMALL_WIDTH, SMALL_HEIGHT, SMALL_STRIDE, SMALL_AREAS);
-    for (int y = 0; y < SMALL_HEIGHT; ++y) {
-        for (int x = 0; x < SMALL_STRIDE; ++x) {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
-            const std::size_t at = static_cast<std::size_t>(y) * SMALL_STRIDE + x;
-            EXPECT_EQ(pixels[at], InSmallAreas(x, y) ? (before[at] | OPAQUE_BITS) : before[at]);
-        }
-    }
+    EXPECT_EQ(pool.Missing(waiting), (std::vector<AScreenRect>{{0, 0, last + 1, 2 * last + 1}}));
 }
 
 } // namespace

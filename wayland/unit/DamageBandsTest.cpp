@@ -1,0 +1,119 @@
+// The damage a frame sends: at most so many rectangles, covering every changed pixel, apart from
+// each other, and no bigger than it need be where the areas already fit.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "wayland/DamageBands.h"
+
+namespace {
+
+using ARects = std::vector<AScreenRect>;
+
+// Which pixels of a width x height grid some rectangles cover, and how often.
+std::vector<int> Coverage(const ARects& rects, int width, int height) {
+    std::vector<int> times(static_cast<std::size_t>(width) * height, 0);
+    for (const AScreenRect& rect : rects) {
+        for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
+            for (int x = std::max(rect.left, 0); x < std::min(rect.right, width); ++x) {
+                ++times[static_cast<std::size_t>(y) * width + x];
+            }
+        }
+    }
+    return times;
+}
+
+TEST(DamageBands, JoinsWhatCostsFewestPixels) {
+    struct ACase {
+        const char* name;
+        ARects areas;
+        std::size_t most;
+        ARects expected;
+    };
+    const ACase cases[] = {
+        {"nothing", {}, 20, {}},
+        {"empty areas", {{5, 5, 5, 9}, {3, 3, 8, 3}}, 20, {}},
+        {"overlapping areas as a region",
+         {{0, 0, 10, 10}, {5, 5, 15, 15}},
+         20,
+         {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}},
+        {"equal rows as one band", {{0, 0, 10, 10}, {0, 10, 10, 20}}, 20, {{0, 0, 10, 20}}},
+        {"two spans of a band joined", {{0, 0, 10, 10}, {100, 0, 110, 10}}, 1, {{0, 0, 110, 10}}},
+        {"two bands joined across the rows between",
+         {{0, 0, 10, 10}, {0, 20, 10, 30}},
+         1,
+         {{0, 0, 10, 30}}},
+        // Closing the wide gap of the upper band costs 400 pixels, joining the two bands 140.
+        {"bands joined rather than a wide gap closed",
+         {{0, 0, 10, 10}, {50, 0, 60, 10}, {0, 12, 10, 22}},
+         2,
+         {{0, 0, 10, 22}, {50, 0, 60, 22}}},
+        // Joining the bands would cover 1800 pixels more, the narrow gap 50.
+        {"a narrow gap closed rather than bands joined",
+         {{0, 0, 10, 10}, {15, 0, 25, 10}, {0, 100, 10, 110}},
+         2,
+         {{0, 0, 25, 10}, {0, 100, 10, 110}}},
+        {"at most one whatever the areas",
+         {{0, 0, 10, 10}, {50, 40, 60, 50}, {20, 90, 30, 95}},
+         0,
+         {{0, 0, 60, 95}}},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DamageBands(c.areas, c.most), c.expected);
+    }
+}
+
+TEST(DamageBands, CoversEveryAreaWithAtMostSoManyRectanglesApart) {
+    constexpr int WIDTH = 160;
+    constexpr int HEIGHT = 120;
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        for (std::size_t most : {std::size_t{1}, std::size_t{4}, MAX_DAMAGE_RECTANGLES}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", at most " << most);
+            ARects areas;
+            const int count = 1 + static_cast<int>(random() % 40);
+            for (int i = 0; i < count; ++i) {
+                const int left = static_cast<int>(random() % (WIDTH - 1));
+                const int top = static_cast<int>(random() % (HEIGHT - 1));
+                areas.push_back({left, top, left + 1 + static_cast<int>(random() % 30),
+                                 top + 1 + static_cast<int>(random() % 30)});
+            }
+            const ARects bands = DamageBands(areas, most);
+            ASSERT_FALSE(bands.empty());
+            EXPECT_LE(bands.size(), most);
+            const std::vector<int> wanted = Coverage(areas, WIDTH + 30, HEIGHT + 30);
+            const std::vector<int> got = Coverage(bands, WIDTH + 30, HEIGHT + 30);
+            // A region of the areas alone, with room to spare, is taken as it is.
+            const bool fits = DamageBands(areas, 1000).size() <= most;
+            for (std::size_t at = 0; at < wanted.size(); ++at) {
+                ASSERT_LE(got[at], 1) << "rectangles overlap at pixel " << at;
+                if (wanted[at] > 0) {
+                    ASSERT_EQ(got[at], 1) << "pixel " << at << " of an area is not covered";
+                } else if (fits) {
+                    ASSERT_EQ(got[at], 0) << "pixel " << at << " covered though the areas fit";
+                }
+            }
+        }
+    }
+}
+
+TEST(DamageBands, FarGroupsStayApart) {
+    // Balls in two corners of a large output: their box would be most of it.
+    ARects areas;
+    for (int i = 0; i < 12; ++i) {
+        areas.push_back({10 * i, 7 * i, 10 * i + 60, 7 * i + 60});
+        areas.push_back({3000 + 9 * i, 1900 + 8 * i, 3000 + 9 * i + 60, 1900 + 8 * i + 60});
+    }
+    const ARects bands = DamageBands(areas, MAX_DAMAGE_RECTANGLES);
+    long long covered = 0;
+    for (const AScreenRect& band : bands) {
+        covered += Area(band);
+    }
+    // No more than the two groups' own boxes.
+    EXPECT_LE(covered, 170 * 137 + 159 * 148);
+    EXPECT_LE(bands.size(), MAX_DAMAGE_RECTANGLES);
+}
+
+} // namespace
