@@ -61,7 +61,11 @@ AGrowthVerdict JudgeGrowth(const AResourceSeries& series, const AGrowthRule& rul
     verdict.lowPerHour = slope.low * rule.hourSeconds;
     verdict.highPerHour = slope.high * rule.hourSeconds;
     verdict.limitPerHour = LimitPerHour(series.kind);
-    const bool grows = verdict.perHour >= verdict.limitPerHour && verdict.lowPerHour >= 0.0;
+    // Memory steps once to a new level now and then (an allocator takes more pages and keeps them),
+    // so its growth counts only where the interval lies wholly above zero; an object is never
+    // gained that way, so for objects an interval that starts at zero is growth too.
+    const bool real = series.kind == gkBytes ? verdict.lowPerHour > 0.0 : verdict.lowPerHour >= 0.0;
+    const bool grows = verdict.perHour >= verdict.limitPerHour && real;
     verdict.flat = x.size() >= MIN_JUDGED_SAMPLES && !grows;
     return verdict;
 }

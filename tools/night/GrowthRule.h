@@ -9,9 +9,10 @@
 // slopes between all pairs of samples), so that a lone spike or one late step of the allocator
 // does not fail a flat program, while a leak moves the median with it. A resource grows when
 // that slope is at the limit or above and the growth is real: the 99.9 % interval of the slope
-// lies wholly at zero or above. Memory that comes and goes by hundreds of kilobytes (an
-// allocator's heap after windows of other sizes) so fails no short night by chance; over a long
-// night the interval narrows and a small leak shows.
+// lies wholly above zero (for objects: at zero or above). Memory that comes and goes by hundreds of
+// kilobytes (an allocator's heap after windows of other sizes), or steps once to a new level and
+// stays there, so fails no short night by chance; over a long night the interval narrows and a
+// small leak shows.
 #pragma once
 
 #include <string>
