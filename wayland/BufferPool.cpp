@@ -8,12 +8,26 @@ void ABufferPool::Reset(int width, int height) {
 }
 
 std::optional<std::size_t> ABufferPool::Free() const {
+    // Of the free ones, the buffer that lacks the fewest pixels: where the compositor releases a
+    // buffer soon after it is sent (one that copies it into a texture of its own), that is the
+    // one sent last, which lacks nothing.
+    std::optional<std::size_t> best;
+    long long bestLacking = 0;
     for (std::size_t i = 0; i < buffers.size(); ++i) {
-        if (!buffers[i].busy) {
-            return i;
+        const ABuffer& buffer = buffers[i];
+        if (buffer.busy) {
+            continue;
+        }
+        long long lacking = buffer.fresh ? Area(whole) : 0;
+        for (const AScreenRect& area : buffer.missed) {
+            lacking += Area(area);
+        }
+        if (!best || lacking < bestLacking) {
+            best = i;
+            bestLacking = lacking;
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 std::size_t ABufferPool::Add() {

@@ -25,7 +25,8 @@ public:
     // Forgets every buffer (they are dropped) and takes buffers of width x height from now on.
     void Reset(int width, int height);
 
-    // A buffer the compositor does not hold; empty when none is (then Add one while CanAdd).
+    // The buffer the compositor does not hold that lacks the fewest pixels; empty when none is
+    // free (then Add one while CanAdd).
     std::optional<std::size_t> Free() const;
     bool CanAdd() const { return buffers.size() < MAX_BUFFERS; }
     // A new buffer, free, whose pixels are unknown.

@@ -158,6 +158,43 @@ TEST(BufferPool, ABufferMissesWhatWasSentMeanwhile) {
     EXPECT_FALSE(pool.Free());
 }
 
+// A compositor that copies each buffer as it comes releases it at once, so more than one buffer
+// may be free when a frame is drawn: the one that lacks least must be taken, or every frame is
+// drawn twice where it changed.
+TEST(BufferPool, OfTheFreeBuffersTheOneThatLacksLeastIsTaken) {
+    const AScreenRect small{0, 0, 10, 10};
+    const AScreenRect large{0, 0, 60, 40};
+    struct ACase {
+        const char* name;
+        std::vector<std::pair<std::size_t, AScreenRect>> sent; // buffer, changed areas
+        bool lastHeld; // the compositor still holds the buffer sent last
+        std::size_t expected;
+    };
+    const ACase cases[] = {
+        {"the second was sent last", {{0, small}, {1, small}}, false, 1},
+        {"the first was sent last", {{0, small}, {1, small}, {0, small}}, false, 0},
+        {"the second missed less", {{0, small}, {1, large}, {2, small}}, true, 1},
+        {"the first missed less", {{1, small}, {0, large}, {2, small}}, true, 0},
+        {"a buffer never sent lacks the whole frame", {{1, small}}, false, 1},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ABufferPool pool;
+        pool.Reset(100, 50);
+        for (int i = 0; i < 3; ++i) {
+            pool.Add();
+        }
+        for (std::size_t i = 0; i < c.sent.size(); ++i) {
+            const auto& [buffer, changed] = c.sent[i];
+            pool.Send(buffer, {changed});
+            if (!c.lastHeld || i + 1 < c.sent.size()) {
+                pool.Release(buffer);
+            }
+        }
+        EXPECT_EQ(pool.Free(), c.expected);
+    }
+}
+
 TEST(BufferPool, ManyMissedAreasBecomeTheirBoundingBox) {
     ABufferPool pool;
     pool.Reset(1000, 1000);
