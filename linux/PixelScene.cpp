@@ -51,7 +51,8 @@ void APixelScene::Lend(std::uint32_t* memory, int stride) {
 
 const std::vector<AScreenRect>& APixelScene::Draw(const std::vector<AScreenRect>& missing) {
     damage.Next(world->balls, frame.Width(), frame.Height());
-    if (missing.empty() || damage.Whole()) {
+    drewMissing = !missing.empty() && !damage.Whole();
+    if (!drewMissing) {
         frame.Draw(damage);
     } else {
         // Mostly where the balls were a frame ago: folded into the areas they overlap.

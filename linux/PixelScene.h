@@ -52,6 +52,9 @@ public:
     // show, though in memory it still redraws only what changed.
     void ShowWhole() { showWhole = true; }
 
+    // The areas the last Draw drew: its changed areas, with the missing ones folded in.
+    const std::vector<AScreenRect>& Drawn() const { return drewMissing ? drawn : damage.Areas(); }
+
     int Width() const { return frame.Width(); }
     int Height() const { return frame.Height(); }
     const APixelFrame& Frame() const { return frame; }
@@ -69,5 +72,6 @@ private:
     bool showWhole = false;
     std::vector<AScreenRect> wholeFrame;
     std::vector<AScreenRect> drawn; // what a Draw with missing areas draws
+    bool drewMissing = false;
     static inline const std::vector<AScreenRect> NOTHING_MISSING;
 };

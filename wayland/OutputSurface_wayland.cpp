@@ -168,6 +168,7 @@ void AOutputSurface::Reconfigure() {
                  buffers.back()->Stride());
     pacing.Restart();
     framesSinceLayout = 0;
+    areas = AFrameAreas();
     Trace("layout " + label + " " + std::to_string(bufferWidth) + " " +
           std::to_string(bufferHeight) + " " + ScaleText(scale120) + " " + std::to_string(seed));
     if (frameCallback != nullptr) {
@@ -213,8 +214,14 @@ void AOutputSurface::SendFrame() {
     // rest when the run's loop flushes.
     wl_display_flush(context.display);
     ++framesSinceLayout;
+    if (Tracing() && framesSinceLayout > 1) { // the first frame is whole
+        areas.Add(changed, damage, scene.Drawn());
+    }
     if (framesSinceLayout == 1 || framesSinceLayout % TRACE_FRAME_INTERVAL == 0) {
         Trace("frame " + label + " " + std::to_string(framesSinceLayout));
+        if (framesSinceLayout > 1) {
+            Trace("areas " + label + " " + areas.Report(bufferWidth, bufferHeight));
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "linux/PixelScene.h"
 #include "wayland/BufferPool.h"
+#include "wayland/FrameAreas.h"
 #include "wayland/FramePacing.h"
 #include "wayland/ShmBuffer_wayland.h"
 
@@ -131,4 +132,5 @@ private:
     std::vector<std::unique_ptr<AShmBuffer>> buffers;
     bool waitingForBuffer = false; // a frame is due but every buffer is held
     unsigned framesSinceLayout = 0;
+    AFrameAreas areas; // tallied only when tracing
 };

@@ -4,8 +4,9 @@
 # mode on Xvfb at the same sizes in the same run (x11/bench/hack_bench, which also measures
 # Debian's fluidballs). A program run by hand, not a test. For each size it prints:
 #   processor time per second of zephirol-wayland and of sway, measured for SECONDS (10);
-#   frames per second against the output's refresh; start-up to the first frame sent (median of
-#   5, and the least and the most); memory (resident and proportional set size).
+#   frames per second against the output's refresh; the share of the screen changed, damaged and
+#   drawn a frame; start-up to the first frame sent (median of 5, and the least and the most);
+#   memory (resident and proportional set size).
 # sway refuses root: run as root, it runs sway as the system user zephirol-wayland-e2e.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -135,6 +136,11 @@ for size in 1920x1080 3840x2160; do
         END {
             if (n > 1) printf "frames per second: %.1f (refresh 60)\n", (lastN - firstN) / (lastT - firstT)
             else print "frames per second: too few frames traced"
+        }' "$runtime/run.log"
+    awk -v from="$begin" -v to="$end" '
+        $2 == "areas" && $1 >= from && $1 <= to { c += $4; d += $5; w += $6; ++n }
+        END {
+            if (n > 0) printf "share of the screen a frame: changed %.1f %%, damaged (sway copies it) %.1f %%, drawn %.1f %%\n", 100 * c / n, 100 * d / n, 100 * w / n
         }' "$runtime/run.log"
     echo "memory: resident ${rss} kB, proportional ${pss} kB"
     stop_sway

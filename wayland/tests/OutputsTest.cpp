@@ -3,6 +3,7 @@
 // balls; one removed takes its scene and buffers with it; one made larger is laid out anew while
 // the other keeps its scene; --output uses the one output it names; scale 2 gives buffers of the
 // output's physical pixels.
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -66,6 +67,20 @@ TEST_F(OutputsOnSway, EachOutputShowsMovingBallsOfAllFourColoursInASceneOfItsOwn
                                           (c.width1 == c.width2 ? "same" : "two") + "-sizes-" +
                                           output);
             }
+
+            // The trace's tally of the frames: the damage sent and the pixels drawn take in at
+            // least what changed, and none of them more than the whole buffer.
+            ASSERT_TRUE(saver->WaitForFrameAfter("HEADLESS-1", 60, 20s));
+            const auto& trace = saver->Trace();
+            const auto tally = std::find_if(trace.begin(), trace.end(), [](const ATraceEvent& e) {
+                return e.kind == "areas" && e.output == "HEADLESS-1";
+            });
+            ASSERT_NE(tally, trace.end()) << "no areas were traced";
+            EXPECT_GT(tally->changed, 0.0);
+            EXPECT_GE(tally->damaged, tally->changed);
+            EXPECT_GE(tally->drawn, tally->changed);
+            EXPECT_LE(tally->damaged, 1.0);
+            EXPECT_LE(tally->drawn, 1.0);
         }();
         StopAll();
     }

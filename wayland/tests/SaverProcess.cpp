@@ -30,6 +30,8 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
             static_cast<bool>(words >> event.width >> event.height >> event.scale >> event.seed);
     } else if (event.kind == "frame") {
         whole = static_cast<bool>(words >> event.frame);
+    } else if (event.kind == "areas") {
+        whole = static_cast<bool>(words >> event.changed >> event.damaged >> event.drawn);
     } else if (event.kind == "gone" || event.kind == "keyboard" || event.kind == "pointer") {
         whole = true;
     }

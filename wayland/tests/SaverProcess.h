@@ -14,13 +14,17 @@
 
 // One trace line, its fields split.
 struct ATraceEvent {
-    std::string kind; // layout, frame, gone, keyboard, pointer
+    std::string kind; // layout, frame, areas, gone, keyboard, pointer
     std::string output;
     int width = 0; // layout: the buffer's physical pixels
     int height = 0;
     std::string scale; // layout: as written (1, 2, 1.5)
     std::string seed;  // layout
     long frame = 0;    // frame: its number since the layout
+    // areas: shares of the buffer changed, damaged and drawn per frame since the last report
+    double changed = 0;
+    double damaged = 0;
+    double drawn = 0;
 };
 
 class ASaverProcess {

@@ -1,0 +1,34 @@
+#include "wayland/FrameAreas.h"
+
+#include <cstdio>
+
+namespace {
+
+long long Pixels(const std::vector<AScreenRect>& areas) {
+    long long pixels = 0;
+    for (const AScreenRect& area : areas) {
+        pixels += Area(area);
+    }
+    return pixels;
+}
+
+} // namespace
+
+void AFrameAreas::Add(const std::vector<AScreenRect>& changed,
+                      const std::vector<AScreenRect>& damaged,
+                      const std::vector<AScreenRect>& drawn) {
+    changedPixels += Pixels(changed);
+    damagedPixels += Pixels(damaged);
+    drawnPixels += Pixels(drawn);
+    ++frames;
+}
+
+std::string AFrameAreas::Report(int width, int height) {
+    const double all = static_cast<double>(width) * height * frames;
+    auto share = [all](long long pixels) { return all > 0 ? pixels / all : 0.0; };
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", share(changedPixels), share(damagedPixels),
+                  share(drawnPixels));
+    *this = AFrameAreas();
+    return text;
+}
