@@ -1,6 +1,8 @@
 // AScreenRect: a rectangle of pixels, in screen, window or buffer coordinates. Portable.
 #pragma once
 
+#include <vector>
+
 // Left and top inside it, right and bottom just outside.
 struct AScreenRect {
     int left = 0;
@@ -37,4 +39,13 @@ inline AScreenRect BoundingBox(const AScreenRect& a, const AScreenRect& b) {
 // Pixels inside; 0 for an empty rectangle.
 inline long long Area(const AScreenRect& r) {
     return r.IsEmpty() ? 0 : static_cast<long long>(r.Width()) * r.Height();
+}
+
+// The pixels of every rectangle added up: an overlap counts once for each rectangle.
+inline long long TotalArea(const std::vector<AScreenRect>& rects) {
+    long long pixels = 0;
+    for (const AScreenRect& r : rects) {
+        pixels += Area(r);
+    }
+    return pixels;
 }

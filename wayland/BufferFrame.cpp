@@ -1,6 +1,6 @@
 #include "wayland/BufferFrame.h"
 
-#include "wayland/OpaqueAreas.h"
+#include "wayland/OpaqueBits.h"
 
 const std::vector<AScreenRect>& DrawIntoBuffer(APixelScene& scene,
                                                const std::vector<AScreenRect>& missing,

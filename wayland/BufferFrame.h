@@ -1,6 +1,6 @@
 // How the next frame goes into a buffer that the compositor does not hold: the scene draws what
 // the frame changed and what the buffer missed of the frames before, in one pass, and every pixel
-// drawn gets its padding byte set (see OpaqueAreas.h). Portable: the buffers are memory.
+// drawn gets its padding byte set (see OpaqueBits.h). Portable: the buffers are memory.
 #pragma once
 
 #include <cstdint>

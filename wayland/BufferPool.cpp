@@ -18,10 +18,7 @@ std::optional<std::size_t> ABufferPool::Free() const {
         if (buffer.busy) {
             continue;
         }
-        long long lacking = buffer.fresh ? Area(whole) : 0;
-        for (const AScreenRect& area : buffer.missed) {
-            lacking += Area(area);
-        }
+        const long long lacking = buffer.fresh ? Area(whole) : TotalArea(buffer.missed);
         if (!best || lacking < bestLacking) {
             best = i;
             bestLacking = lacking;

@@ -2,24 +2,12 @@
 
 #include <cstdio>
 
-namespace {
-
-long long Pixels(const std::vector<AScreenRect>& areas) {
-    long long pixels = 0;
-    for (const AScreenRect& area : areas) {
-        pixels += Area(area);
-    }
-    return pixels;
-}
-
-} // namespace
-
 void AFrameAreas::Add(const std::vector<AScreenRect>& changed,
                       const std::vector<AScreenRect>& damaged,
                       const std::vector<AScreenRect>& drawn) {
-    changedPixels += Pixels(changed);
-    damagedPixels += Pixels(damaged);
-    drawnPixels += Pixels(drawn);
+    changedPixels += TotalArea(changed);
+    damagedPixels += TotalArea(damaged);
+    drawnPixels += TotalArea(drawn);
     ++frames;
 }
 

@@ -214,12 +214,13 @@ void AOutputSurface::SendFrame() {
     // rest when the run's loop flushes.
     wl_display_flush(context.display);
     ++framesSinceLayout;
-    if (Tracing() && framesSinceLayout > 1) { // the first frame is whole
+    const bool tallied = Tracing() && framesSinceLayout > 1; // the first frame is whole
+    if (tallied) {
         areas.Add(changed, damage, scene.Drawn());
     }
     if (framesSinceLayout == 1 || framesSinceLayout % TRACE_FRAME_INTERVAL == 0) {
         Trace("frame " + label + " " + std::to_string(framesSinceLayout));
-        if (framesSinceLayout > 1) {
+        if (tallied) {
             Trace("areas " + label + " " + areas.Report(bufferWidth, bufferHeight));
         }
     }

@@ -14,7 +14,7 @@
 #include "scene/PixelFrame.h"
 #include "wayland/BufferFrame.h"
 #include "wayland/BufferPool.h"
-#include "wayland/OpaqueAreas.h"
+#include "wayland/OpaqueBits.h"
 
 namespace {
 

@@ -181,10 +181,7 @@ TEST(DamageBands, ComesCloseToTheBestCoverSoManyRectanglesAllow) {
             const int dy = static_cast<int>(random() % 4);
             areas.push_back({left, top, left + side + dx, top + side + dy});
         }
-        long long covered = 0;
-        for (const AScreenRect& band : DamageBands(areas, MAX_DAMAGE_RECTANGLES)) {
-            covered += Area(band);
-        }
+        const long long covered = TotalArea(DamageBands(areas, MAX_DAMAGE_RECTANGLES));
         const long long best = BestCover(areas, MAX_DAMAGE_RECTANGLES);
         ASSERT_GT(best, 0);
         ASSERT_GE(covered, best) << "no cover can hold fewer pixels than the best";
@@ -203,10 +200,7 @@ TEST(DamageBands, FarGroupsStayApart) {
         areas.push_back({3000 + 9 * i, 1900 + 8 * i, 3000 + 9 * i + 60, 1900 + 8 * i + 60});
     }
     const ARects bands = DamageBands(areas, MAX_DAMAGE_RECTANGLES);
-    long long covered = 0;
-    for (const AScreenRect& band : bands) {
-        covered += Area(band);
-    }
+    const long long covered = TotalArea(bands);
     // No more than the two groups' own boxes.
     EXPECT_LE(covered, 170 * 137 + 159 * 148);
     EXPECT_LE(bands.size(), MAX_DAMAGE_RECTANGLES);
