@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
-    osslsigncode openssl git
+    osslsigncode openssl git ccache
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxres-dev dpkg-dev groff-base lintian
     xscreensaver xscreensaver-data-extra
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
