@@ -69,11 +69,10 @@ test-release: build
 	$(OWN_ENV) JOBS=$(JOBS) tools/test-dist.sh
 	$(OWN_ENV) $(XVFB) tools/test-signing.sh
 
-test: build build-checked
-	$(MAKE) --no-print-directory test-native
-	$(MAKE) --no-print-directory test-fuzz
-	$(MAKE) --no-print-directory test-win
-	$(MAKE) --no-print-directory test-release
+# Every build and every suite (tools/test-all.sh): the builds one after another, each suite as
+# soon as its build is there, beside the builds after it; each tree builds only what runs from it.
+test: configure
+	@JOBS=$(JOBS) tools/test-all.sh
 
 run: setup
 	cmake --preset win64 >/dev/null

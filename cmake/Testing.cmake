@@ -1,3 +1,17 @@
+# plain_checks: what the plain native tree's share of `make test` needs, and no more: the programs
+# that ship (with what the package holds) and the tests that must run unsanitized (labelled
+# package, timing or night). The sanitized tree builds and runs every other native test, so the
+# plain tree need not build them too (`cmake --build --preset native` still builds everything).
+# zephirol_plain_check(TARGET...) adds targets to it.
+add_custom_target(plain_checks)
+function(zephirol_plain_check)
+    foreach(target ${ARGN})
+        if(TARGET ${target}) # not where the tree builds no tests
+            add_dependencies(plain_checks ${target})
+        endif()
+    endforeach()
+endfunction()
+
 # GoogleTest is built from Debian's sources for every configuration, so the native and the
 # MinGW builds use the same framework.
 if(ZEPHIROL_TESTS)
@@ -8,6 +22,16 @@ if(ZEPHIROL_TESTS)
     # elsewhere, for example on Windows, an installed GoogleTest.
     if(EXISTS /usr/src/googletest/CMakeLists.txt)
         add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+        # The framework is not under test: in the sanitized build it is compiled without the
+        # sanitizers' instrumentation (the tests and the code they drive keep it), which saves
+        # building its two largest files instrumented.
+        if(ZEPHIROL_SANITIZE)
+            foreach(framework gtest gtest_main gmock gmock_main)
+                get_target_property(options ${framework} COMPILE_OPTIONS)
+                list(FILTER options EXCLUDE REGEX "^-f(no-)?sanitize")
+                set_target_properties(${framework} PROPERTIES COMPILE_OPTIONS "${options}")
+            endforeach()
+        endif()
     else()
         find_package(GTest REQUIRED)
     endif()

@@ -23,9 +23,8 @@ quad=$(version_quad "$version")
 check "installer's version record is $quad" \
     test "$("$here/../tools/pe-file-version.sh" "$work/ZephirolSetup.exe")" = "$quad"
 [ -n "${SIGNATURE_CA:-}" ] && check "installer's signature verifies" verify_signature "$work/ZephirolSetup.exe"
-"$wine" wineboot -i >/dev/null 2>&1
-# Unmanaged windows: without a window manager Wine waits about 2 s for one at every hide or destroy.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+# A fresh prefix as every Windows test has it (unmanaged windows; a copy of the clone's template).
+"$here/../tools/wine-run.sh" --init-prefix "$WINEPREFIX"
 sys="$WINEPREFIX/drive_c/windows/system32"
 inst="$WINEPREFIX/drive_c/Program Files/Zephirol"
 "$wine" reg add "HKCU\\Control Panel\\Desktop" /v SCRNSAVE.EXE /t REG_SZ /d "C:\\windows\\system32\\other.scr" /f >/dev/null 2>&1

@@ -46,6 +46,7 @@ function(zephirol_package_program)
     configure_file(${P_MAN_PAGE} ${page} @ONLY)
     add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nc ${page} > ${page}.gz DEPENDS ${page})
     add_custom_target(${P_TARGET}_man_page ALL DEPENDS ${page}.gz)
+    zephirol_plain_check(${P_TARGET} ${P_TARGET}_man_page)
     zephirol_package_files(DESTINATION share/man/man${page_section} FILES ${page}.gz)
 endfunction()
 

@@ -5,11 +5,16 @@
 # the build's through ZEPHIROL_WINEPREFIX. A WINEPREFIX of the caller's is never used: the tests
 # would write into the user's own prefix and see its settings.
 set -eu
-# "wine-run.sh --init PROGRAM" only prepares the prefix that PROGRAM would use.
+# "wine-run.sh --init PROGRAM" only prepares the prefix that PROGRAM would use; "wine-run.sh
+# --init-prefix DIR" prepares DIR as a prefix (for scripts that run Wine themselves).
 init_only=""
 if [ "${1:-}" = --init ]; then
     init_only=1
     shift
+elif [ "${1:-}" = --init-prefix ]; then
+    init_only=1
+    export ZEPHIROL_WINEPREFIX=$2
+    set -- "$2/none.exe"
 fi
 exe=$1
 shift
@@ -27,18 +32,38 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Wine's crash dialog on the virtual screen until the test's time runs out.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
 wine=/usr/lib/wine/wine64
+# Every prefix is a copy of one template, made once per clone (build/wineprefix-template): making
+# a prefix takes Wine 10 to 30 s of processor time, copying one a fraction of a second.
+template=${ZEPHIROL_WINE_TEMPLATE:-"$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix-template"}
+# Creates prefix $1 from nothing, or does nothing where it is already there.
+make_prefix() {
+    local prefix=$1
+    [ -f "$prefix/system.reg" ] && return 0
+    mkdir -p "$(dirname "$prefix")"
+    (
+        flock 9
+        if [ ! -f "$prefix/system.reg" ]; then
+            rm -rf "$prefix"
+            WINEPREFIX=$prefix "$wine" wineboot -i >/dev/null 2>&1 || true
+            # Unmanaged windows: without a window manager (Xvfb) Wine otherwise waits about 2 s
+            # for one every time a top-level window is hidden or destroyed.
+            WINEPREFIX=$prefix "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+                /t REG_SZ /d N /f >/dev/null 2>&1 || true
+            WINEPREFIX=$prefix /usr/lib/wine/wineserver -w || true
+        fi
+    ) 9>"$prefix.lock"
+}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # First use: create the prefix once, under a lock, so parallel tests do not race.
-    mkdir -p "$WINEPREFIX"
+    # First use: copy the template, under a lock, so parallel tests do not race. The copy's files
+    # keep their times, so Wine sees a prefix that is up to date and does not update it again.
+    make_prefix "$template"
+    mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            "$wine" wineboot -i >/dev/null 2>&1 || true
-            # Unmanaged windows: without a window manager (Xvfb) Wine otherwise waits about 2 s
-            # for one every time a top-level window is hidden or destroyed.
-            "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-                >/dev/null 2>&1 || true
-            /usr/lib/wine/wineserver -w || true
+            rm -rf "$WINEPREFIX.copy"
+            cp -a "$template" "$WINEPREFIX.copy" && rm -rf "$WINEPREFIX" &&
+                mv "$WINEPREFIX.copy" "$WINEPREFIX"
         fi
     ) 9>"$WINEPREFIX.lock"
 fi

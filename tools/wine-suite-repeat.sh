@@ -13,7 +13,7 @@ mkdir -p "$logs"
 passed=0
 for run in $(seq 1 "$runs"); do
     # The prefixes are what a fresh machine lacks; the stand-in library is rebuilt too.
-    rm -rf "$build"/wineprefix* "$build"/xinerama-standin
+    rm -rf "$build"/wineprefix* build/wineprefix-template* "$build"/xinerama-standin
     log=$logs/run-$run.log
     start=$(date +%s)
     if tools/with-xvfb.sh -screen 0 1920x1080x24 -- ctest --preset win64 -j "${JOBS:-$(nproc)}" \

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -214,7 +215,17 @@ TEST_F(HackOnScreen, DrawsNothingWhileHiddenAndGoesOnWhenShown) {
                 screen.Sync();
             }
         }
-        std::this_thread::sleep_for(200ms); // the hack hears of it
+        // The hack hears of it and finishes what it was doing (starting up, in the hidden
+        // parent's case): a quarter second in which it wakes at most once. On a loaded machine
+        // that takes longer than on an idle one; a hack that goes on drawing never gets there.
+        bool settled = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+             !settled && std::chrono::steady_clock::now() < deadline;) {
+            const long before = hack->VoluntarySwitches();
+            std::this_thread::sleep_for(250ms);
+            settled = hack->VoluntarySwitches() - before <= 1;
+        }
+        ASSERT_TRUE(settled) << "it went on waking every frame while hidden";
         const long hiddenStart = hack->VoluntarySwitches();
         std::this_thread::sleep_for(1s);
         EXPECT_LE(hack->VoluntarySwitches() - hiddenStart, 3) << "it must sleep while hidden";
