@@ -6,7 +6,8 @@
 # GoogleTest program NAME is built here from them; without, NAME is an existing target. ARGS go to
 # the program after --gtest_color=no. The program reads its layout from ZEPHIROL_MONITORS.
 # Only the x86_64 cross build runs these (Wine is 64-bit only here). Each run starts an Xvfb of its
-# own, so no display lock is needed; the runs share one Wine prefix and take turns on it.
+# own, so no display lock is needed, and a Wine prefix of its own (a copy of the clone's template,
+# made in a moment), so the entries run side by side.
 # The layouts that every test of the monitors runs under: side by side; secondaries left of and above
 # the primary (negative coordinates); a portrait primary; three heights with gaps; an L; mirrored
 # heads.
@@ -44,7 +45,6 @@ function(zephirol_add_monitors_test)
     if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         return()
     endif()
-    set(locks wineprefix-monitors ${T_RESOURCE_LOCK})
     foreach(entry IN LISTS T_LAYOUTS)
         if(NOT entry MATCHES "^([A-Za-z0-9_]+)=(.+)$")
             message(FATAL_ERROR "${T_NAME}: layout '${entry}' is not case=layout")
@@ -54,6 +54,9 @@ function(zephirol_add_monitors_test)
                  COMMAND ${PROJECT_SOURCE_DIR}/tools/monitors-run.sh ${CMAKE_MATCH_2}
                          $<TARGET_FILE:${T_NAME}> --gtest_color=no ${T_ARGS})
         set_tests_properties(${test} PROPERTIES LABELS "wine;monitors;${T_LABELS}" TIMEOUT 600
-                             RESOURCE_LOCK "${locks}")
+                             ENVIRONMENT ZEPHIROL_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${test})
+        if(T_RESOURCE_LOCK)
+            set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+        endif()
     endforeach()
 endfunction()

@@ -24,9 +24,9 @@
 #                                           P 0,0-1920,1080; -1280,0-0,1024; 0,-768-1024,0
 # Display modes: under Xinerama the primary lists one mode, its own size; secondaries none.
 #
-# The Wine prefix is the build folder's wineprefix-monitors (the project's scripts may choose
-# another through ZEPHIROL_WINEPREFIX), never the one of the single-monitor tests nor a
-# WINEPREFIX of the caller's. A Wine server serves one X display, so runs that share a
+# The Wine prefix is the build folder's wineprefix-monitors (the project's scripts and the ctest
+# entries choose another through ZEPHIROL_WINEPREFIX), never the one of the single-monitor tests
+# nor a WINEPREFIX of the caller's. A Wine server serves one X display, so runs that share a
 # prefix take turns (a lock beside the prefix), and each run ends the prefix's Wine server before
 # its Xvfb goes away. The exit status is the program's.
 set -eu
@@ -42,9 +42,25 @@ if [ "${1:-}" = --on-display ]; then
     standin=$standin_dir/libXinerama.so.1
     if [ ! -f "$standin" ] || [ "$source" -nt "$standin" ]; then
         mkdir -p "$standin_dir"
+        # Runs on other layouts may build it at the same time: each into a file of its own.
         ${CC:-cc} -std=c99 -O2 -Wall -Wextra -shared -fPIC -Wl,-soname,libXinerama.so.1 \
-            -o "$standin.tmp" "$source"
-        mv "$standin.tmp" "$standin"
+            -o "$standin.$$" "$source"
+        mv "$standin.$$" "$standin"
+    fi
+    # A new prefix is a copy of the clone's template for several monitors: the single-monitor
+    # template (tools/wine-run.sh) with Xinerama's monitors chosen, made once.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        monitors_template=$here/../build/wineprefix-template-monitors
+        (
+            flock 9
+            if [ ! -f "$monitors_template/system.reg" ]; then
+                ZEPHIROL_WINEPREFIX=$monitors_template "$here/wine-run.sh" --init "$exe"
+                WINEPREFIX=$monitors_template WINEDEBUG=-all "$wine_dir/wine64" reg add \
+                    'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1
+                WINEPREFIX=$monitors_template "$wine_dir/wineserver" -w
+            fi
+        ) 9>"$monitors_template.setup.lock"
+        export ZEPHIROL_WINE_TEMPLATE=$monitors_template
     fi
     "$here/wine-run.sh" --init "$exe"
     if ! grep -q '^"UseXRandR"="N"' "$WINEPREFIX/user.reg"; then

@@ -36,8 +36,7 @@ stage() {
     if [ "$status" -eq 0 ]; then
         echo "  passed $name ($(elapsed "$start" "$end"))"
     else
-        echo "  FAILED $name ($(elapsed "$start" "$end")): its log follows"
-        sed 's/^/    | /' "$logs/$name.log"
+        echo "  FAILED $name ($(elapsed "$start" "$end")): its log comes at the end"
     fi
     return "$status"
 }
@@ -100,13 +99,26 @@ stage build-fuzz "${build_cmd[@]}" --preset fuzz -j "$jobs"
 after build-fuzz -- fuzz "${own_env[@]}" ctest --preset fuzz -j "$jobs"
 wait
 
+# The logs of the stages that failed, whole, one after another.
+for status_file in "$logs"/*.status; do
+    name=$(basename "$status_file" .status)
+    read -r _ _ status <"$status_file"
+    if [ "$status" != 0 ] && [ "$status" != skipped ]; then
+        echo
+        echo "test-all: the log of $name ($logs/$name.log)"
+        sed 's/^/    | /' "$logs/$name.log"
+    fi
+done
+
 # The table: each stage's start and length from the start of the run, and its status.
 echo
 echo "test-all: stages (minutes:seconds from the start; length)"
 failed=0
-for status_file in $(ls -tr "$logs"/*.status); do
-    name=$(basename "$status_file" .status)
-    read -r start end status <"$status_file"
+# In the order the stages started (a skipped one has the start 0, and comes first).
+for name in $(for f in "$logs"/*.status; do
+    echo "$(cut -d' ' -f1 "$f") $(basename "$f" .status)"
+done | sort -n | cut -d' ' -f2); do
+    read -r start end status <"$logs/$name.status"
     if [ "$status" = skipped ]; then
         printf '  %-16s skipped\n' "$name"
         failed=1

@@ -50,6 +50,18 @@ for file in x64/Zephirol.scr x86/Zephirol.scr ZephirolSetup.exe "$deb" SHA256SUM
         cmp -l "$first/$file" "$second/dist/$file" | head -n 5 # the first bytes that differ
 done
 
+# The second build's compiles come from the compiler cache (entries keyed by the sources and the
+# flags with paths taken relative to the folder): what it shows is that linking and packing add
+# nothing of the folder or the time. That no folder's path reaches the files through the
+# compiler is checked here on its own, with or without the cache.
+for file in x64/Zephirol.scr x86/Zephirol.scr; do
+    check "$file: holds no path of the build's folder" bash -c "! grep -qaF '$root' '$first/$file'"
+done
+mkdir -p "$work/deb"
+dpkg-deb -x "$first/$deb" "$work/deb"
+check "$deb: its programs hold no path of the build's folder" \
+    bash -c "! grep -rqaF '$root' '$work/deb/usr'"
+
 listed() { awk '{ print $2 }' "$first/SHA256SUMS"; }
 present() { (cd "$first" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort); }
 check "SHA256SUMS lists every release file" diff <(listed) <(present)
