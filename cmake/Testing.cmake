@@ -38,6 +38,16 @@ if(ZEPHIROL_TESTS)
     include(GoogleTest)
 endif()
 
+# zephirol_test_cost(test seconds): about how long a Wine entry takes. ctest starts the costliest
+# entries first where it has no times of its own yet (a fresh clone): the long ones, and the
+# chains of entries that take turns on one lock, then start at once instead of last, while the
+# short ones fill the gaps beside them.
+function(zephirol_test_cost test seconds)
+    if(seconds)
+        set_tests_properties(${test} PROPERTIES COST ${seconds})
+    endif()
+endfunction()
+
 # A GoogleTest program on the portable core, or on the Win32 half when `windows` is true.
 function(zephirol_add_test_program name windows sources libs)
     add_executable(${name} ${sources})
@@ -49,7 +59,8 @@ function(zephirol_add_test_program name windows sources libs)
     endif()
 endfunction()
 
-# zephirol_add_test(NAME name SOURCES ... [LIBS ...] [WINDOWS] [LABELS ...] [RESOURCE_LOCK ...])
+# zephirol_add_test(NAME name SOURCES ... [LIBS ...] [WINDOWS] [LABELS ...] [RESOURCE_LOCK ...]
+#                   [COST seconds])
 # Native tests are listed case by case; tests of a cross build run as one ctest entry per program
 # under Wine (through CMAKE_CROSSCOMPILING_EMULATOR), which saves starting Wine per case.
 # WINDOWS marks a test that needs Win32: it is built only for Windows.
@@ -57,7 +68,7 @@ function(zephirol_add_test)
     if(NOT ZEPHIROL_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "WINDOWS" "NAME" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+    cmake_parse_arguments(T "WINDOWS" "NAME;COST" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
     if(T_WINDOWS AND NOT WIN32)
         return()
     endif()
@@ -71,6 +82,7 @@ function(zephirol_add_test)
         if(T_RESOURCE_LOCK)
             set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
         endif()
+        zephirol_test_cost(${T_NAME} "${T_COST}")
     else()
         # The labels joined into one word (native-x11): a list does not pass whole through the
         # discovery script, and `ctest -L x11` matches a part of a label all the same.
