@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -170,6 +171,13 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
         for (size_t i = 0; i < values.size(); ++i) {
             series[i].seconds.push_back(now);
             series[i].values.push_back(values[i]);
+            if (std::isnan(values[i])) {
+                std::fprintf(out, " %14s", "-");
+                if (csv != nullptr) {
+                    std::fprintf(csv, ",");
+                }
+                continue;
+            }
             std::fprintf(out, " %14.0f", values[i]);
             if (csv != nullptr) {
                 std::fprintf(csv, ",%.0f", values[i]);
@@ -187,8 +195,9 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
     }
 
     bool asExpected = failure.empty();
-    std::fprintf(out, "\n%-16s %7s %14s %14s %29s %14s  %s\n", "resource", "samples", "per second",
-                 "per sim. hour", "99.9 % interval per sim. hour", "limit per hour", "verdict");
+    std::fprintf(out, "\n%-16s %7s %14s %14s %29s %14s %14s  %s\n", "resource", "samples",
+                 "per second", "per sim. hour", "99.9 % interval per sim. hour", "per real hour",
+                 "limit per hour", "verdict");
     for (const AResourceSeries& s : series) {
         const AGrowthVerdict v = JudgeGrowth(s, plan.rule);
         const bool expected = std::find(plan.expectGrowing.begin(), plan.expectGrowing.end(),
@@ -196,12 +205,31 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
         asExpected = asExpected && v.judgedSamples >= MIN_JUDGED_SAMPLES && v.flat != expected;
         const std::string interval =
             Amount(v.lowPerHour, s.kind) + " .. " + Amount(v.highPerHour, s.kind);
-        std::fprintf(out, "%-16s %7zu %14s %14s %29s %14s  %s\n", s.name.c_str(), v.judgedSamples,
-                     Amount(v.perSecond, s.kind).c_str(), Amount(v.perHour, s.kind).c_str(),
-                     interval.c_str(), Amount(v.limitPerHour, s.kind).c_str(),
+        std::fprintf(out, "%-16s %7zu %14s %14s %29s %14s %14s  %s\n", s.name.c_str(),
+                     v.judgedSamples, Amount(v.perSecond, s.kind).c_str(),
+                     Amount(v.perHour, s.kind).c_str(), interval.c_str(),
+                     Amount(v.perRealHour, s.kind).c_str(), Amount(v.limitPerHour, s.kind).c_str(),
                      v.judgedSamples < MIN_JUDGED_SAMPLES ? "TOO FEW SAMPLES"
                      : v.flat ? (expected ? "FLAT (a leak expected)" : "flat")
                               : (expected ? "grows (as expected)" : "GROWS"));
+    }
+    // A self-test proves nothing about a leak the night does not see: every resource it expects
+    // to grow must be one the night samples, and was read.
+    for (const std::string& name : plan.expectGrowing) {
+        const auto sampled =
+            std::find_if(series.begin(), series.end(), [&](const AResourceSeries& s) {
+                return s.name == name && std::any_of(s.values.begin(), s.values.end(),
+                                                     [](double v) { return !std::isnan(v); });
+            });
+        if (sampled == series.end()) {
+            std::fprintf(out, "night: a leak of \"%s\" is expected, but the night %s\n",
+                         name.c_str(),
+                         std::any_of(series.begin(), series.end(),
+                                     [&](const AResourceSeries& s) { return s.name == name; })
+                             ? "never read it"
+                             : "does not sample it");
+            asExpected = false;
+        }
     }
     if (!failure.empty()) {
         std::fprintf(out, "night failed: %s\n", failure.c_str());

@@ -27,6 +27,7 @@ public:
     // Applies stimulus `index` of the cycle; false when it could not be applied.
     virtual bool Stimulate(size_t index) = 0;
     // The values of Resources() now; empty when the program is gone or cannot be read.
+    // NOT_SAMPLED stands for one resource that could not be read this time.
     virtual std::vector<double> Sample() = 0;
 };
 
@@ -36,7 +37,8 @@ struct ANightPlan {
     AGrowthRule rule;
     std::string csvPath; // the samples, when not empty
     // The night's self-test on a program that leaks on purpose: the night passes when exactly
-    // these resources grow (and nothing else fails).
+    // these resources grow (and nothing else fails); each must be among the night's resources,
+    // and read, or the night fails.
     std::vector<std::string> expectGrowing;
 };
 
