@@ -198,36 +198,40 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
     std::fprintf(out, "\n%-16s %7s %14s %14s %29s %14s %14s  %s\n", "resource", "samples",
                  "per second", "per sim. hour", "99.9 % interval per sim. hour", "per real hour",
                  "limit per hour", "verdict");
-    for (const AResourceSeries& s : series) {
+    for (size_t i = 0; i < series.size(); ++i) {
+        const AResourceSeries& s = series[i];
         const AGrowthVerdict v = JudgeGrowth(s, plan.rule);
         const bool expected = std::find(plan.expectGrowing.begin(), plan.expectGrowing.end(),
                                         s.name) != plan.expectGrowing.end();
-        asExpected = asExpected && v.judgedSamples >= MIN_JUDGED_SAMPLES && v.flat != expected;
+        const bool judged = resources[i].judged;
+        asExpected = asExpected &&
+                     (!judged || (v.judgedSamples >= MIN_JUDGED_SAMPLES && v.flat != expected));
         const std::string interval =
             Amount(v.lowPerHour, s.kind) + " .. " + Amount(v.highPerHour, s.kind);
         std::fprintf(out, "%-16s %7zu %14s %14s %29s %14s %14s  %s\n", s.name.c_str(),
                      v.judgedSamples, Amount(v.perSecond, s.kind).c_str(),
                      Amount(v.perHour, s.kind).c_str(), interval.c_str(),
                      Amount(v.perRealHour, s.kind).c_str(), Amount(v.limitPerHour, s.kind).c_str(),
-                     v.judgedSamples < MIN_JUDGED_SAMPLES ? "TOO FEW SAMPLES"
+                     !judged                                ? "(shown, not judged)"
+                     : v.judgedSamples < MIN_JUDGED_SAMPLES ? "TOO FEW SAMPLES"
                      : v.flat ? (expected ? "FLAT (a leak expected)" : "flat")
                               : (expected ? "grows (as expected)" : "GROWS"));
     }
     // A self-test proves nothing about a leak the night does not see: every resource it expects
-    // to grow must be one the night samples, and was read.
+    // to grow must be one the night samples, judges, and read.
     for (const std::string& name : plan.expectGrowing) {
-        const auto sampled =
-            std::find_if(series.begin(), series.end(), [&](const AResourceSeries& s) {
-                return s.name == name && std::any_of(s.values.begin(), s.values.end(),
-                                                     [](double v) { return !std::isnan(v); });
-            });
-        if (sampled == series.end()) {
+        const char* unseen = "does not sample it";
+        for (size_t i = 0; i < series.size(); ++i) {
+            if (series[i].name != name) {
+                continue;
+            }
+            const bool read = std::any_of(series[i].values.begin(), series[i].values.end(),
+                                          [](double v) { return !std::isnan(v); });
+            unseen = !resources[i].judged ? "does not judge it" : !read ? "never read it" : nullptr;
+        }
+        if (unseen != nullptr) {
             std::fprintf(out, "night: a leak of \"%s\" is expected, but the night %s\n",
-                         name.c_str(),
-                         std::any_of(series.begin(), series.end(),
-                                     [&](const AResourceSeries& s) { return s.name == name; })
-                             ? "never read it"
-                             : "does not sample it");
+                         name.c_str(), unseen);
             asExpected = false;
         }
     }

@@ -14,6 +14,9 @@
 struct ANightResource {
     std::string name;
     AGrowthKind kind = gkBytes;
+    // False for a figure shown beside the others but too noisy for a night of this length to
+    // judge (resident memory where the heap in use is judged): its growth fails nothing.
+    bool judged = true;
 };
 
 class ANightSubject {

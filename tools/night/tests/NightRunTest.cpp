@@ -18,11 +18,12 @@ public:
     double objectsPerCycle = 0.0;
     long goneAfterSamples = -1; // reads nothing from then on
     bool objectsUnread = false; // its objects cannot be read at all
+    bool memoryJudged = true;
     std::vector<size_t> applied;
     long samples = 0;
 
     std::vector<ANightResource> Resources() const override {
-        return {{"memory", gkBytes}, {"objects", gkObjects}};
+        return {{"memory", gkBytes, memoryJudged}, {"objects", gkObjects}};
     }
     std::vector<std::string> Stimuli() const override { return {"resize", "expose", "unmap+map"}; }
     bool Stimulate(size_t index) override {
@@ -130,6 +131,7 @@ TEST(NightRun, ASelfTestPassesWhenExactlyTheExpectedResourcesGrow) {
         std::vector<std::string> expected;
         int status;
         const char* says; // what the night says of it, when something
+        bool memoryJudged = true;
     } cases[] = {
         {"the leaking objects expected", 1.0, false, {"objects"}, 0, "grows (as expected)"},
         {"a leak of memory expected, none there",
@@ -157,17 +159,40 @@ TEST(NightRun, ASelfTestPassesWhenExactlyTheExpectedResourcesGrow) {
          {"objects"},
          1,
          "\"objects\" is expected, but the night never read it"},
+        {"a leak expected of what the night only shows",
+         1.0,
+         false,
+         {"objects", "memory"},
+         1,
+         "\"memory\" is expected, but the night does not judge it",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AStandIn subject;
         subject.objectsPerCycle = c.objectsPerCycle;
         subject.objectsUnread = c.objectsUnread;
+        subject.memoryJudged = c.memoryJudged;
         const ANightOutcome outcome = RunOver(subject, 60.0, c.expected);
         EXPECT_EQ(outcome.status, c.status) << outcome.output;
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
         EXPECT_NE(outcome.output.find(c.status == 0 ? "night: exactly the expected leaks found"
                                                     : "night: NOT THE EXPECTED LEAKS"),
+                  std::string::npos)
+            << outcome.output;
+    }
+}
+
+// A figure only shown may grow without failing the night; judged, the same growth fails it.
+TEST(NightRun, GrowthOfAFigureOnlyShownFailsNothing) {
+    for (const bool judged : {false, true}) {
+        SCOPED_TRACE(judged ? "judged" : "shown only");
+        AStandIn subject;
+        subject.bytesPerStimulus = 1024.0;
+        subject.memoryJudged = judged;
+        const ANightOutcome outcome = RunOver(subject, 60.0);
+        EXPECT_EQ(outcome.status, judged ? 1 : 0) << outcome.output;
+        EXPECT_NE(LineOf(outcome.output, "memory ").find(judged ? "GROWS" : "(shown, not judged)"),
                   std::string::npos)
             << outcome.output;
     }
