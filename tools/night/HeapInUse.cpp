@@ -43,8 +43,12 @@ AHeapInUse::~AHeapInUse() {
 }
 
 std::map<std::string, std::string> AHeapInUse::Environment(const std::string& preload) const {
+    // Without the allocator's per-thread cache: the chunks it keeps there count as in use, and it
+    // fills with chunks of sizes new to it for as long as a night runs (hundreds of bytes a
+    // cycle, a leak of its own to the rule).
     return {{"LD_PRELOAD", (preload.empty() ? "" : preload + ":") + HEAP_IN_USE_SAMPLER},
-            {"ZEPHIROL_HEAP_IN_USE_FILE", path}};
+            {"ZEPHIROL_HEAP_IN_USE_FILE", path},
+            {"GLIBC_TUNABLES", "glibc.malloc.tcache_count=0"}};
 }
 
 double AHeapInUse::LeastBytesWithin(std::chrono::milliseconds window) {

@@ -20,8 +20,8 @@ public:
     AHeapInUse(const AHeapInUse&) = delete;
     AHeapInUse& operator=(const AHeapInUse&) = delete;
 
-    // The environment that preloads the sampler (after `preload`, when not empty) into a program
-    // and tells it the word's file.
+    // The environment that preloads the sampler (after `preload`, when not empty) into a program,
+    // tells it the word's file, and turns off the allocator's per-thread cache.
     std::map<std::string, std::string> Environment(const std::string& preload) const;
     // The least bytes in use through the next `window` (waited for here): what the program holds
     // between frames, without what a frame takes and gives back. -1 while the sampler writes
