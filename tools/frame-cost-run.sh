@@ -48,11 +48,13 @@ measure() {
 }
 
 "$here/wine-run.sh" --init "$here/wine-run.sh" # the prefix, when it is new
-/usr/lib/wine/wine64 reg add 'HKCU\Software\Q&X\Screensavers\Balls' /v Number /t REG_DWORD \
+# Every Wine program through wine-run.sh, so that the prefix keeps to the fonts of the other runs.
+"$here/wine-run.sh" reg add 'HKCU\Software\Q&X\Screensavers\Balls' /v Number /t REG_DWORD \
     /d 50 /f >/dev/null 2>&1
 for saver in "$@"; do
-    # Wine's loader becomes the Windows program: the process started here is the saver.
-    /usr/lib/wine/wine64 "$saver" /s &
+    # Wine's loader becomes the Windows program (wine-run.sh ends in exec): the process started
+    # here is the saver.
+    "$here/wine-run.sh" "$saver" /s &
     pid=$!
     sleep "$warmup"
     kill -0 "$pid" 2>/dev/null || { echo "frame-cost: $saver is not running" >&2; exit 1; }
@@ -60,7 +62,7 @@ for saver in "$@"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 done
-/usr/lib/wine/wine64 reg delete 'HKCU\Software\Q&X\Screensavers' /f >/dev/null 2>&1 || true
+"$here/wine-run.sh" reg delete 'HKCU\Software\Q&X\Screensavers' /f >/dev/null 2>&1 || true
 fluidballs=/usr/libexec/xscreensaver/fluidballs
 if [ "${FLUIDBALLS:-0}" = 1 ] && [ -x "$fluidballs" ]; then
     "$fluidballs" -root -count 50 -size 100 &

@@ -63,8 +63,10 @@ if [ "${1:-}" = --on-display ]; then
         export ZEPHIROL_WINE_TEMPLATE=$monitors_template
     fi
     "$here/wine-run.sh" --init "$exe"
+    # Through wine-run.sh like every Wine program of the prefix: the first one on a display starts
+    # Wine's desktop, which registers the fonts it finds in the prefix for good.
     if ! grep -q '^"UseXRandR"="N"' "$WINEPREFIX/user.reg"; then
-        WINEDEBUG=-all "$wine_dir/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR \
+        "$here/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR \
             /t REG_SZ /d N /f >/dev/null 2>&1
         "$wine_dir/wineserver" -w
     fi

@@ -2,12 +2,13 @@
 # Installs what building, testing and running Zephirol need on a Debian 12 machine.
 # Idempotent and quick when everything is already there.
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' runtimes of clang 14,
-# Debian 12's clang).
+# Debian 12's clang). fonts-wine: Wine's own fonts, the only ones the project's Wine runs see
+# (tools/wine-fonts.conf).
 set -eu
 packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-    wine wine64 xvfb xauth x11-utils xdotool imagemagick nsis
+    wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick nsis
     osslsigncode openssl git ccache
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxres-dev dpkg-dev groff-base lintian
     xscreensaver xscreensaver-data-extra

@@ -28,6 +28,25 @@ else
     export WINEPREFIX="$dir/wineprefix"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
+
+# Fonts: Wine's own (Debian's fonts-wine) and none of the machine's, so that text measures the
+# same on every machine, and the dialog's layout with it (tools/wine-fonts.conf says how). Set
+# before the prefix is made: Wine records the fonts it finds in the prefix's registry and loads
+# them from there ever after, so a prefix made with the machine's fonts keeps them.
+use_wine_fonts() {
+    if [ ! -f /usr/share/wine/fonts/tahoma.ttf ]; then
+        echo "wine-run: Wine's own fonts (Debian's fonts-wine) are missing: run tools/setup.sh" >&2
+        exit 1
+    fi
+    FONTCONFIG_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-fonts.conf
+    export FONTCONFIG_FILE
+    if [ -f "$WINEPREFIX/system.reg" ] &&
+        grep -a '^"[^"]*"="Z:' "$WINEPREFIX/system.reg" | grep -qvF '"Z:\\usr\\share\\wine\\fonts'; then
+        echo "wine-run: $WINEPREFIX was made with the machine's fonts; remove it for Wine's own" >&2
+    fi
+}
+use_wine_fonts
+
 # No debugger: a program that crashes ends at once with its status, instead of waiting behind
 # Wine's crash dialog on the virtual screen until the test's time runs out.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
