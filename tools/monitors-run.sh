@@ -55,7 +55,7 @@ if [ "${1:-}" = --on-display ]; then
             flock 9
             if [ ! -f "$monitors_template/system.reg" ]; then
                 ZEPHIROL_WINEPREFIX=$monitors_template "$here/wine-run.sh" --init "$exe"
-                WINEPREFIX=$monitors_template WINEDEBUG=-all "$wine_dir/wine64" reg add \
+                ZEPHIROL_WINEPREFIX=$monitors_template "$here/wine-run.sh" reg add \
                     'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1
                 WINEPREFIX=$monitors_template "$wine_dir/wineserver" -w
             fi
