@@ -1,12 +1,14 @@
 // The Windows saver through a compressed night, full screen (on the monitors Wine is given:
 // tools/monitors-run.sh): display changes, the display off and on, the session locked and
 // unlocked, and a window passing over it, cycle after cycle, delivered as the platform delivers
-// them; at the end of each cycle the night samples the saver's private memory, its GDI and USER
-// objects and its handles (e2e/ProcessHoldings_win.h says how they are counted under Wine).
+// them; at the end of each cycle the night samples the saver's private memory, its heap in use
+// (e2e/RemoteHeap_win.h), its GDI and USER objects and its handles where they are counted
+// (e2e/ProcessHoldings_win.h says how under Wine).
 //   SaverNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                  [--expect-growth NAME,...] [--program PATH] [--balls N]
-// PATH is a stand-in for the saver (the built .scr by default) that makes a window of the
-// saver's class.
+// PATH is another build of the saver (the built .scr by default), such as its copy with a
+// planted leak (LeakingSaver.scr), which takes the night's simulated hour from
+// ZEPHIROL_NIGHT_HOUR_SECONDS.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "host/tests/DisplayStateNotice_win.h"
 #include "e2e/ProcessHoldings_win.h"
+#include "e2e/RemoteHeap_win.h"
 #include "e2e/ScreenProbe_win.h"
 #include "host/ScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
@@ -73,10 +76,14 @@ public:
             why = "could not write the display-state settings into the saver";
             return false;
         }
-        return true;
+        return heap.Attach(saver.info.hProcess, SamplerPath(), why);
     }
 
-    std::vector<ANightResource> Resources() const override { return reader.NightResources(); }
+    std::vector<ANightResource> Resources() const override {
+        std::vector<ANightResource> r = reader.NightResources();
+        r.push_back({"heap", gkBytes});
+        return r;
+    }
 
     std::vector<std::string> Stimuli() const override {
         return {"display change",   "display off",      "display on",
@@ -122,12 +129,27 @@ public:
         if (!saver.IsRunning()) {
             return {};
         }
-        return reader.NightSample(saver.info.hProcess, saver.info.dwProcessId);
+        std::vector<double> values =
+            reader.NightSample(saver.info.hProcess, saver.info.dwProcessId);
+        double heapBytes = 0;
+        if (values.empty() || !heap.Read(heapBytes)) {
+            return {};
+        }
+        values.push_back(heapBytes);
+        return values;
     }
 
     std::string HowCounted() const { return reader.HowCounted(); }
 
 private:
+    // The sampler library lies beside this program.
+    static std::string SamplerPath() {
+        char path[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+        std::string folder(path, length);
+        return folder.substr(0, folder.find_last_of('\\') + 1) + "heap_sampler.dll";
+    }
+
     bool Send(UINT message, WPARAM wParam, LPARAM lParam) {
         DWORD_PTR result = 0;
         return SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
@@ -140,6 +162,7 @@ private:
     HWND passing = nullptr;
     ARemoteSettings settings;
     AHoldingsReader reader;
+    ARemoteHeap heap;
 };
 
 } // namespace
@@ -169,6 +192,9 @@ int main(int argc, char** argv) {
     WriteSettingsDwords({{"Number", balls}, {"Speed", DEFAULT_SPEED}, {"RndNum", 0}});
     // The pointer rests on the primary, away from where the passing window goes.
     SetCursorPos(100, 100);
+    // The pace of a leaking copy's planted leak (the saver itself reads no such thing).
+    SetEnvironmentVariableA("ZEPHIROL_NIGHT_HOUR_SECONDS",
+                            std::to_string(plan.rule.hourSeconds).c_str());
     SaverProcess saver;
     if (!StartProgram(program, "/s", saver)) {
         std::printf("night failed: could not start %s\n", program.c_str());
