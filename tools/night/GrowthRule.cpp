@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,11 +45,32 @@ double LimitPerHour(AGrowthKind kind) {
     return kind == gkBytes ? MAX_BYTES_PER_HOUR : MAX_OBJECTS_PER_HOUR;
 }
 
+std::vector<double> HeldLevels(const std::vector<double>& values) {
+    std::vector<double> held(values.size());
+    double least = std::numeric_limits<double>::infinity();
+    for (size_t i = values.size(); i-- > 0;) {
+        least = std::min(least, values[i]);
+        held[i] = least;
+    }
+    return held;
+}
+
+size_t LevelRises(const std::vector<double>& values) {
+    const std::vector<double> held = HeldLevels(values);
+    size_t rises = 0;
+    // The last two samples hold their level only as far as the night saw: objects out for a
+    // moment as it ends are not rises.
+    for (size_t i = 1; i + 2 < held.size(); ++i) {
+        rises += held[i] > held[i - 1] ? 1 : 0;
+    }
+    return rises;
+}
+
 AGrowthVerdict JudgeGrowth(const AResourceSeries& series, const AGrowthRule& rule) {
     std::vector<double> x;
     std::vector<double> y;
     for (size_t i = 0; i < series.seconds.size() && i < series.values.size(); ++i) {
-        if (series.seconds[i] >= rule.warmUpSeconds) {
+        if (series.seconds[i] >= rule.warmUpSeconds && !std::isnan(series.values[i])) {
             x.push_back(series.seconds[i]);
             y.push_back(series.values[i]);
         }
@@ -61,11 +83,23 @@ AGrowthVerdict JudgeGrowth(const AResourceSeries& series, const AGrowthRule& rul
     verdict.lowPerHour = slope.low * rule.hourSeconds;
     verdict.highPerHour = slope.high * rule.hourSeconds;
     verdict.limitPerHour = LimitPerHour(series.kind);
-    // Memory steps once to a new level now and then (an allocator takes more pages and keeps them),
-    // so its growth counts only where the interval lies wholly above zero; an object is never
-    // gained that way, so for objects an interval that starts at zero is growth too.
-    const bool real = series.kind == gkBytes ? verdict.lowPerHour > 0.0 : verdict.lowPerHour >= 0.0;
-    const bool grows = verdict.perHour >= verdict.limitPerHour && real;
+    verdict.perRealHour = slope.median * REAL_HOUR_SECONDS;
+    verdict.lowPerRealHour = slope.low * REAL_HOUR_SECONDS;
+    verdict.levelRises = LevelRises(y);
+    bool grows = false;
+    if (series.kind == gkBytes) {
+        // Memory steps once to a new level now and then (an allocator takes more pages and keeps
+        // them), so its growth counts only where the interval lies wholly above zero.
+        grows = slope.low > 0.0 && (verdict.perHour >= verdict.limitPerHour ||
+                                    verdict.perRealHour >= verdict.limitPerHour);
+    } else if (verdict.levelRises >= 2) {
+        // Objects come in steps too few for a median of slopes (a night sees a handful): the
+        // held level's rise over the judged time is their rate.
+        const std::vector<double> held = HeldLevels(y);
+        const double perSecond = (held.back() - held.front()) / (x.back() - x.front());
+        grows = perSecond * rule.hourSeconds >= verdict.limitPerHour ||
+                perSecond * REAL_HOUR_SECONDS >= verdict.limitPerHour;
+    }
     verdict.flat = x.size() >= MIN_JUDGED_SAMPLES && !grows;
     return verdict;
 }

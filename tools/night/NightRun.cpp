@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -170,6 +171,13 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
         for (size_t i = 0; i < values.size(); ++i) {
             series[i].seconds.push_back(now);
             series[i].values.push_back(values[i]);
+            if (std::isnan(values[i])) {
+                std::fprintf(out, " %14s", "-");
+                if (csv != nullptr) {
+                    std::fprintf(csv, ",");
+                }
+                continue;
+            }
             std::fprintf(out, " %14.0f", values[i]);
             if (csv != nullptr) {
                 std::fprintf(csv, ",%.0f", values[i]);
@@ -187,21 +195,45 @@ int RunNight(ANightSubject& subject, const ANightPlan& plan, const ANightClock& 
     }
 
     bool asExpected = failure.empty();
-    std::fprintf(out, "\n%-16s %7s %14s %14s %29s %14s  %s\n", "resource", "samples", "per second",
-                 "per sim. hour", "99.9 % interval per sim. hour", "limit per hour", "verdict");
-    for (const AResourceSeries& s : series) {
+    std::fprintf(out, "\n%-16s %7s %14s %14s %29s %14s %14s  %s\n", "resource", "samples",
+                 "per second", "per sim. hour", "99.9 % interval per sim. hour", "per real hour",
+                 "limit per hour", "verdict");
+    for (size_t i = 0; i < series.size(); ++i) {
+        const AResourceSeries& s = series[i];
         const AGrowthVerdict v = JudgeGrowth(s, plan.rule);
         const bool expected = std::find(plan.expectGrowing.begin(), plan.expectGrowing.end(),
                                         s.name) != plan.expectGrowing.end();
-        asExpected = asExpected && v.judgedSamples >= MIN_JUDGED_SAMPLES && v.flat != expected;
+        const bool judged = resources[i].judged;
+        asExpected = asExpected &&
+                     (!judged || (v.judgedSamples >= MIN_JUDGED_SAMPLES && v.flat != expected));
         const std::string interval =
             Amount(v.lowPerHour, s.kind) + " .. " + Amount(v.highPerHour, s.kind);
-        std::fprintf(out, "%-16s %7zu %14s %14s %29s %14s  %s\n", s.name.c_str(), v.judgedSamples,
-                     Amount(v.perSecond, s.kind).c_str(), Amount(v.perHour, s.kind).c_str(),
-                     interval.c_str(), Amount(v.limitPerHour, s.kind).c_str(),
-                     v.judgedSamples < MIN_JUDGED_SAMPLES ? "TOO FEW SAMPLES"
+        std::fprintf(out, "%-16s %7zu %14s %14s %29s %14s %14s  %s\n", s.name.c_str(),
+                     v.judgedSamples, Amount(v.perSecond, s.kind).c_str(),
+                     Amount(v.perHour, s.kind).c_str(), interval.c_str(),
+                     Amount(v.perRealHour, s.kind).c_str(), Amount(v.limitPerHour, s.kind).c_str(),
+                     !judged                                ? "(shown, not judged)"
+                     : v.judgedSamples < MIN_JUDGED_SAMPLES ? "TOO FEW SAMPLES"
                      : v.flat ? (expected ? "FLAT (a leak expected)" : "flat")
                               : (expected ? "grows (as expected)" : "GROWS"));
+    }
+    // A self-test proves nothing about a leak the night does not see: every resource it expects
+    // to grow must be one the night samples, judges, and read.
+    for (const std::string& name : plan.expectGrowing) {
+        const char* unseen = "does not sample it";
+        for (size_t i = 0; i < series.size(); ++i) {
+            if (series[i].name != name) {
+                continue;
+            }
+            const bool read = std::any_of(series[i].values.begin(), series[i].values.end(),
+                                          [](double v) { return !std::isnan(v); });
+            unseen = !resources[i].judged ? "does not judge it" : !read ? "never read it" : nullptr;
+        }
+        if (unseen != nullptr) {
+            std::fprintf(out, "night: a leak of \"%s\" is expected, but the night %s\n",
+                         name.c_str(), unseen);
+            asExpected = false;
+        }
     }
     if (!failure.empty()) {
         std::fprintf(out, "night failed: %s\n", failure.c_str());

@@ -14,6 +14,9 @@
 struct ANightResource {
     std::string name;
     AGrowthKind kind = gkBytes;
+    // False for a figure shown beside the others but too noisy for a night of this length to
+    // judge (resident memory where the heap in use is judged): its growth fails nothing.
+    bool judged = true;
 };
 
 class ANightSubject {
@@ -27,6 +30,7 @@ public:
     // Applies stimulus `index` of the cycle; false when it could not be applied.
     virtual bool Stimulate(size_t index) = 0;
     // The values of Resources() now; empty when the program is gone or cannot be read.
+    // NOT_SAMPLED stands for one resource that could not be read this time.
     virtual std::vector<double> Sample() = 0;
 };
 
@@ -36,7 +40,8 @@ struct ANightPlan {
     AGrowthRule rule;
     std::string csvPath; // the samples, when not empty
     // The night's self-test on a program that leaks on purpose: the night passes when exactly
-    // these resources grow (and nothing else fails).
+    // these resources grow (and nothing else fails); each must be among the night's resources,
+    // and read, or the night fails.
     std::vector<std::string> expectGrowing;
 };
 

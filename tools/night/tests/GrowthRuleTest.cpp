@@ -122,9 +122,10 @@ TEST(GrowthRule, JudgesMinuteNightsOfFlatAndLeakingPrograms) {
          false},
         {"a page a cycle: 70 KiB a simulated hour",
          Series(gkBytes, samples, cycle, [](int i, double) { return 40 * MIB + i * PAGE; }), false},
-        {"a page every second cycle: 35 KiB a simulated hour, within the goal",
+        {"a page every second cycle: 35 KiB a simulated hour, but 2 MiB a real hour if frames "
+         "drive it, which the night cannot tell",
          Series(gkBytes, samples, cycle, [](int i, double) { return 40 * MIB + (i / 2) * PAGE; }),
-         true},
+         false},
         {"no objects gained", Series(gkObjects, samples, cycle, [](int, double) { return 37; }),
          true},
         {"an object made and freed within some cycles",
@@ -133,6 +134,13 @@ TEST(GrowthRule, JudgesMinuteNightsOfFlatAndLeakingPrograms) {
          Series(gkObjects, samples, cycle, [](int i, double) { return 37 + i; }), false},
         {"an object every fourth cycle",
          Series(gkObjects, samples, cycle, [](int i, double) { return 37 + i / 4; }), false},
+        {"one object made in the middle of the run and kept (a cache made on first use)",
+         Series(gkObjects, samples, cycle, [](int, double t) { return 37 + (t > 35); }), true},
+        {"a cache of five objects made at once late in the run",
+         Series(gkObjects, samples, cycle, [](int, double t) { return 37 + 5 * (t > 50); }), true},
+        {"one object kept and one made and freed every other cycle",
+         Series(gkObjects, samples, cycle, [](int i, double t) { return 37 + (t > 30) + (i % 2); }),
+         true},
         {"too short a night to judge: four samples after the warm-up",
          Series(gkObjects, 8, cycle, [](int, double) { return 37; }), false},
     };
@@ -143,6 +151,115 @@ TEST(GrowthRule, JudgesMinuteNightsOfFlatAndLeakingPrograms) {
                                   << v.lowPerHour << " .. " << v.highPerHour << "), limit "
                                   << v.limitPerHour << ", samples " << v.judgedSamples;
     }
+}
+
+// Objects at one a simulated hour against a lone object kept: a night of 60 s at a simulated
+// hour of 15 s (four hours, a sample every 3 s), whatever the moment the steps come.
+TEST(GrowthRule, ObjectsGrowWhenTheLevelTheyHoldRisesMoreThanOnce) {
+    const AGrowthRule rule{15.0, 15.0};
+    for (double phase = 0.0; phase < 15.0; phase += 1.5) {
+        SCOPED_TRACE("steps " + std::to_string(phase) + " s into each hour");
+        // What is out for a moment: up to two objects at one sample in three.
+        const auto transient = [](int i) { return std::round(Noise(i) + 1.0) * (i % 3 == 1); };
+        const struct {
+            const char* what;
+            AResourceSeries series;
+            bool flat;
+        } cases[] = {
+            {"an object a simulated hour",
+             Series(gkObjects, 20, 3.0,
+                    [&](int, double t) { return 9 + std::floor((t + phase) / 15.0); }),
+             false},
+            {"an object a simulated hour under objects out for a moment",
+             Series(gkObjects, 20, 3.0,
+                    [&](int i, double t) {
+                        return 9 + std::floor((t + phase) / 15.0) + transient(i);
+                    }),
+             false},
+            {"one object made and kept",
+             Series(gkObjects, 20, 3.0, [&](int, double t) { return 9 + (t > 20.0 + phase); }),
+             true},
+            {"one object made and kept under objects out for a moment",
+             Series(gkObjects, 20, 3.0,
+                    [&](int i, double t) { return 9 + (t > 20.0 + phase) + transient(i); }),
+             true},
+            {"only objects out for a moment",
+             Series(gkObjects, 20, 3.0,
+                    [&](int i, double) { return 9 + transient(i + static_cast<int>(phase)); }),
+             true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const AGrowthVerdict v = JudgeGrowth(c.series, rule);
+            EXPECT_EQ(v.flat, c.flat) << "rises of the held level " << v.levelRises;
+        }
+    }
+}
+
+TEST(GrowthRule, LevelRisesLeaveOutTheLastTwoSamples) {
+    const struct {
+        std::vector<double> values;
+        size_t rises;
+    } cases[] = {
+        {{}, 0},
+        {{3, 3, 3, 3}, 0},
+        {{3, 4, 4, 4, 5, 5, 5}, 2},
+        {{3, 4, 3, 4, 4, 4}, 1}, // the level held from the second sample on is 3
+        {{3, 3, 4, 4, 5, 5}, 1}, // 5 from the second last sample on
+        {{3, 3, 4, 5, 5, 5}, 2},
+        {{3, 3, 3, 3, 4, 5}, 0}, // only the last two samples higher
+        {{5, 4, 3, 3, 3}, 0},    // falling
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LevelRises(c.values), c.rises) << ::testing::PrintToString(c.values);
+    }
+}
+
+// Growth that frames drive is not compressed: held against the limit per real hour, a long
+// night sees 64 KiB a real hour under noise, which per simulated hour is a thousand bytes.
+TEST(GrowthRule, GrowthIsHeldToTheLimitPerRealHourToo) {
+    const AGrowthRule rule{120.0, 60.0};
+    const double perSecond = MAX_BYTES_PER_HOUR / REAL_HOUR_SECONDS;
+    const struct {
+        const char* what;
+        double seconds;
+        double perSecond;
+        bool flat;
+    } cases[] = {
+        {"an hour's night, 70 KiB a real hour", 3600.0, perSecond * 1.1, false},
+        {"an hour's night, 56 KiB a real hour", 3600.0, perSecond * 0.875, true},
+        {"an hour's night, flat", 3600.0, 0.0, true},
+        {"a minute's night cannot see 64 KiB a real hour", 60.0, perSecond, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int count = static_cast<int>(c.seconds / 3.0);
+        // A page or two that come and go, rounded to pages as the kernel counts them.
+        const AResourceSeries s = Series(gkBytes, count, 3.0, [&](int i, double t) {
+            return 40 * MIB + std::round((t * c.perSecond + Noise(i) * 2 * PAGE) / PAGE) * PAGE;
+        });
+        const AGrowthVerdict v =
+            JudgeGrowth(s, {std::min(rule.warmUpSeconds, c.seconds / 4), 60.0});
+        EXPECT_EQ(v.flat, c.flat) << "per real hour " << v.perRealHour << " (from "
+                                  << v.lowPerRealHour << ")";
+        EXPECT_LT(v.perHour, 0.02 * MAX_BYTES_PER_HOUR);
+    }
+}
+
+// Samples the subject could not read are left out, not taken as values.
+TEST(GrowthRule, LeavesOutValuesNotSampled) {
+    AResourceSeries s = Series(gkBytes, 40, 3.0, [](int, double) { return 40 * MIB; });
+    for (size_t i = 10; i < s.values.size(); i += 3) {
+        s.values[i] = NOT_SAMPLED;
+    }
+    const AGrowthVerdict v = JudgeGrowth(s, {15.0, 60.0});
+    EXPECT_EQ(v.judgedSamples, 26u) << "36 after the warm-up, 10 of them not read";
+    EXPECT_TRUE(v.flat);
+    for (double& value : s.values) {
+        value = NOT_SAMPLED;
+    }
+    EXPECT_EQ(JudgeGrowth(s, {15.0, 60.0}).judgedSamples, 0u);
+    EXPECT_FALSE(JudgeGrowth(s, {15.0, 60.0}).flat);
 }
 
 // The simulated hour scales the slope: the same samples grow 60 times as much per hour when an

@@ -17,11 +17,13 @@ public:
     double bytesPerStimulus = 0.0;
     double objectsPerCycle = 0.0;
     long goneAfterSamples = -1; // reads nothing from then on
+    bool objectsUnread = false; // its objects cannot be read at all
+    bool memoryJudged = true;
     std::vector<size_t> applied;
     long samples = 0;
 
     std::vector<ANightResource> Resources() const override {
-        return {{"memory", gkBytes}, {"objects", gkObjects}};
+        return {{"memory", gkBytes, memoryJudged}, {"objects", gkObjects}};
     }
     std::vector<std::string> Stimuli() const override { return {"resize", "expose", "unmap+map"}; }
     bool Stimulate(size_t index) override {
@@ -35,7 +37,7 @@ public:
             return {};
         }
         ++samples;
-        return {bytes, objects};
+        return {bytes, objectsUnread ? NOT_SAMPLED : objects};
     }
 
 private:
@@ -125,21 +127,88 @@ TEST(NightRun, ASelfTestPassesWhenExactlyTheExpectedResourcesGrow) {
     const struct {
         const char* what;
         double objectsPerCycle;
+        bool objectsUnread;
         std::vector<std::string> expected;
         int status;
+        const char* says; // what the night says of it, when something
+        bool memoryJudged = true;
     } cases[] = {
-        {"the leaking objects expected", 1.0, {"objects"}, 0},
-        {"a leak of memory expected, none there", 1.0, {"objects", "memory"}, 1},
-        {"the leak not expected", 1.0, {"memory"}, 1},
-        {"a leak expected from a flat program", 0.0, {"objects"}, 1},
+        {"the leaking objects expected", 1.0, false, {"objects"}, 0, "grows (as expected)"},
+        {"a leak of memory expected, none there",
+         1.0,
+         false,
+         {"objects", "memory"},
+         1,
+         "FLAT (a leak expected)"},
+        {"the leak not expected", 1.0, false, {"memory"}, 1, "GROWS"},
+        {"a leak expected from a flat program",
+         0.0,
+         false,
+         {"objects"},
+         1,
+         "FLAT (a leak expected)"},
+        {"a leak expected of what the night does not sample",
+         1.0,
+         false,
+         {"objects", "handles"},
+         1,
+         "\"handles\" is expected, but the night does not sample it"},
+        {"a leak expected of what the night never read",
+         1.0,
+         true,
+         {"objects"},
+         1,
+         "\"objects\" is expected, but the night never read it"},
+        {"a leak expected of what the night only shows",
+         1.0,
+         false,
+         {"objects", "memory"},
+         1,
+         "\"memory\" is expected, but the night does not judge it",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AStandIn subject;
         subject.objectsPerCycle = c.objectsPerCycle;
+        subject.objectsUnread = c.objectsUnread;
+        subject.memoryJudged = c.memoryJudged;
         const ANightOutcome outcome = RunOver(subject, 60.0, c.expected);
         EXPECT_EQ(outcome.status, c.status) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.status == 0 ? "night: exactly the expected leaks found"
+                                                    : "night: NOT THE EXPECTED LEAKS"),
+                  std::string::npos)
+            << outcome.output;
     }
+}
+
+// A figure only shown may grow without failing the night; judged, the same growth fails it.
+TEST(NightRun, GrowthOfAFigureOnlyShownFailsNothing) {
+    for (const bool judged : {false, true}) {
+        SCOPED_TRACE(judged ? "judged" : "shown only");
+        AStandIn subject;
+        subject.bytesPerStimulus = 1024.0;
+        subject.memoryJudged = judged;
+        const ANightOutcome outcome = RunOver(subject, 60.0);
+        EXPECT_EQ(outcome.status, judged ? 1 : 0) << outcome.output;
+        EXPECT_NE(LineOf(outcome.output, "memory ").find(judged ? "GROWS" : "(shown, not judged)"),
+                  std::string::npos)
+            << outcome.output;
+    }
+}
+
+// A value not read is shown as such and left out of the verdict; a resource never read fails a
+// night even when nothing is expected of it.
+TEST(NightRun, ShowsValuesNotReadAndFailsWhenAResourceIsNeverRead) {
+    AStandIn subject;
+    subject.objectsUnread = true;
+    const ANightOutcome outcome = RunOver(subject, 60.0);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(LineOf(outcome.output, "objects ").find("TOO FEW SAMPLES"), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(LineOf(outcome.output, "memory ").find("flat"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("       -\n"), std::string::npos) << outcome.output;
 }
 
 TEST(NightPlan, ReadsTheNightsLengthAndLeavesTheRest) {
