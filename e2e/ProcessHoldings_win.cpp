@@ -186,7 +186,10 @@ bool AHoldingsReader::Read(HANDLE process, DWORD processId, AProcessHoldings& ho
 }
 
 std::vector<ANightResource> AHoldingsReader::NightResources() const {
-    std::vector<ANightResource> r{{"private", gkBytes}, {"committed", gkBytes}};
+    // Private memory moves by whole pages and regions as the allocator takes and returns them,
+    // and by hundreds of kilobytes as buffers of other sizes come and go: too coarse for a short
+    // night to judge 64 KiB an hour. Shown; the nights judge the heap in use beside it.
+    std::vector<ANightResource> r{{"private", gkBytes, false}, {"committed", gkBytes, false}};
     if (CountsGdi()) {
         r.push_back({"GDI objects", gkObjects});
     }

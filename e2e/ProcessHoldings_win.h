@@ -27,8 +27,8 @@ public:
     AHoldingsReader();
     // What `process` holds now; false when it cannot be read (the process is gone).
     bool Read(HANDLE process, DWORD processId, AProcessHoldings& holdings) const;
-    // A night's samples of it: what this platform counts, and its values now (empty when the
-    // process cannot be read).
+    // A night's samples of it: what this platform counts (private memory shown, not judged),
+    // and its values now (empty when the process cannot be read).
     std::vector<ANightResource> NightResources() const;
     std::vector<double> NightSample(HANDLE process, DWORD processId) const;
     // How the GDI and USER objects are counted, in a sentence.

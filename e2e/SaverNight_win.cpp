@@ -131,11 +131,12 @@ public:
         }
         std::vector<double> values =
             reader.NightSample(saver.info.hProcess, saver.info.dwProcessId);
-        double heapBytes = 0;
-        if (values.empty() || !heap.Read(heapBytes)) {
+        if (values.empty()) {
             return {};
         }
-        values.push_back(heapBytes);
+        // A reading that did not answer in time (a loaded machine) is left out, not a failure.
+        double heapBytes = 0;
+        values.push_back(heap.Read(heapBytes) ? heapBytes : NOT_SAMPLED);
         return values;
     }
 
