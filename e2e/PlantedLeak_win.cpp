@@ -38,6 +38,7 @@ DWORD WINAPI LeakThread(void* parameter) {
         lastLeak = block;
         if (slice % PLANTED_SLICES_PER_HOUR == 0) {
             CreateSolidBrush(RGB(slice & 0xFF, 1, 2));
+            CreateEventA(nullptr, FALSE, FALSE, nullptr);
             // Message-only: no broadcast reaches it, and nothing shows on the screen.
             CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr,
                             nullptr);

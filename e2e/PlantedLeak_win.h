@@ -1,7 +1,7 @@
 // A leak at the night's limit, planted into a real program for a night's self-test: from Start
 // on, a thread of its own keeps 64 KiB of heap per simulated hour, a KiB at a time, and one GDI
-// object and one window at the end of every simulated hour. It runs until the process ends.
-// Never part of the program that ships: only the saver's leaking copy and the layouts night's
+// object, one window and one handle at the end of every simulated hour. It runs until the process
+// ends. Never part of the program that ships: only the saver's leaking copy and the layouts night's
 // self-test start it.
 #pragma once
 

@@ -2,8 +2,8 @@
 // tools/monitors-run.sh): display changes, the display off and on, the session locked and
 // unlocked, and a window passing over it, cycle after cycle, delivered as the platform delivers
 // them; at the end of each cycle the night samples the saver's private memory, its heap in use
-// (e2e/RemoteHeap_win.h), its GDI and USER objects and its handles where they are counted
-// (e2e/ProcessHoldings_win.h says how under Wine).
+// (e2e/RemoteHeap_win.h), its GDI and USER objects and its handles (e2e/ProcessHoldings_win.h
+// says how under Wine).
 //   SaverNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                  [--expect-growth NAME,...] [--program PATH] [--balls N]
 // PATH is another build of the saver (the built .scr by default), such as its copy with a
@@ -27,6 +27,7 @@
 namespace {
 
 constexpr DWORD MESSAGE_TIMEOUT_MS = 5000;
+constexpr DWORD READY_TIMEOUT_MS = 20000;
 constexpr DWORD DISPLAY_OFF = 0;
 constexpr DWORD DISPLAY_ON = 1;
 
@@ -76,7 +77,16 @@ public:
             why = "could not write the display-state settings into the saver";
             return false;
         }
-        return heap.Attach(saver.info.hProcess, SamplerPath(), why);
+        if (!heap.Attach(saver.info.hProcess, SamplerPath(), why)) {
+            return false;
+        }
+        // The night begins once the saver answers its messages: on a loaded machine its first
+        // frames may keep it from them longer than a stimulus waits.
+        if (!PumpUntil([this] { return Send(WM_NULL, 0, 0); }, READY_TIMEOUT_MS)) {
+            why = "the saver did not answer a message within 20 s";
+            return false;
+        }
+        return true;
     }
 
     std::vector<ANightResource> Resources() const override {

@@ -6,7 +6,7 @@
 // canvases with them, cycle after cycle, the frames running between the changes. At the end of
 // each cycle the night samples this process's private memory, its heap in use (which moves with
 // neither the pages the allocator keeps nor the buffers outside the heaps, so a small leak shows
-// in a short night) and its GDI and USER objects.
+// in a short night), its GDI and USER objects and its handles.
 //   LayoutNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                   [--expect-growth NAME,...] [--plant-leak]
 // --plant-leak is the night's self-test: this process then leaks at the night's limit
