@@ -1,11 +1,17 @@
 // The X11 display mode through a compressed night on a virtual screen: the window it draws on is
 // resized and back, exposed, unmapped and mapped again, cycle after cycle; at the end of each
-// cycle the night samples the program's resident and anonymous memory, its open descriptors,
-// and what the X server holds for it (the X-Resource extension: all its resources, windows,
-// pixmaps, GCs, shared-memory segments, and the bytes of its pixmaps).
+// cycle the night samples the program's heap in use (the least through the cycle, from a sampler
+// preloaded into it), its open
+// descriptors, and what the X server holds for it (the X-Resource extension: all its resources,
+// windows, pixmaps, GCs, shared-memory segments, and the bytes of its pixmaps). Its resident and
+// anonymous memory are shown too, not judged: they move by tens of kilobytes from one sample to
+// the next, more than a night of minutes can tell a leak at the limit from. The program's clock
+// of whole seconds is held still, so that it lays out the same scene whenever the window is
+// resized back: balls of other sizes would move its heap by tens of kilobytes too.
 //   hack_night [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
-//              [--expect-growth NAME,...] [--program PATH]
-// PATH is the display mode (the built one by default), or a stand-in that takes --window-id.
+//              [--expect-growth NAME,...] [--program PATH] [--preload LIBRARY]
+// PATH is the display mode (the built one by default); LIBRARY is preloaded into it besides the
+// sampler (the night's self-test preloads one that leaks).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
@@ -18,6 +24,7 @@
 #include <string>
 
 #include "linux/tests/ProcessHoldings.h"
+#include "tools/night/HeapInUse.h"
 #include "tools/night/NightRun.h"
 #include "x11/tests/ScreenKit_x11.h"
 
@@ -35,11 +42,14 @@ const char* const X_TYPES[] = {"WINDOW", "PIXMAP", "GC", "ShmSeg"};
 
 class AHackNight : public ANightSubject {
 public:
-    AHackNight(const std::string& program) {
+    AHackNight(const std::string& program, const std::string& preload) {
         window = screen.MakeWindow(WIDTH, HEIGHT, BACKGROUND);
+        // The same scene each time the window comes back to its size (tests/StillClock.cpp).
+        std::map<std::string, std::string> environment =
+            heap.Environment(std::string(STILL_CLOCK) + (preload.empty() ? "" : ":" + preload));
+        environment["XSCREENSAVER_WINDOW"] = "";
         hack = std::make_unique<AChildProcess>(
-            program, std::vector<std::string>{"--window-id", HexId(window)},
-            std::map<std::string, std::string>{{"XSCREENSAVER_WINDOW", ""}});
+            program, std::vector<std::string>{"--window-id", HexId(window)}, environment);
     }
 
     // Started, drawing, and known to the server as a client of its own.
@@ -67,8 +77,9 @@ public:
     }
 
     std::vector<ANightResource> Resources() const override {
-        std::vector<ANightResource> r{{"resident", gkBytes},
-                                      {"anonymous", gkBytes},
+        std::vector<ANightResource> r{{"heap in use", gkBytes},
+                                      {"resident", gkBytes, false},
+                                      {"anonymous", gkBytes, false},
                                       {"descriptors", gkObjects},
                                       {"X resources", gkObjects}};
         for (const char* type : X_TYPES) {
@@ -136,7 +147,9 @@ public:
         XFree(types);
         unsigned long pixmapBytes = 0;
         XResQueryClientPixmapBytes(display, base, &pixmapBytes);
-        std::vector<double> values{resident, anonymous, descriptors, all};
+        const double inUse = heap.LeastBytesWithin(HEAP_WINDOW);
+        std::vector<double> values{inUse < 0 ? NOT_SAMPLED : inUse, resident, anonymous,
+                                   descriptors, all};
         values.insert(values.end(), byType.begin(), byType.end());
         values.push_back(static_cast<double>(pixmapBytes));
         return values;
@@ -178,6 +191,7 @@ private:
         return base;
     }
 
+    AHeapInUse heap;
     ATestScreen screen;
     Window window = 0;
     std::unique_ptr<AChildProcess> hack;
@@ -192,14 +206,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string program = HackProgram();
-    if (rest.size() == 2 && rest[0] == "--program") {
-        program = rest[1];
-    } else if (!rest.empty()) {
-        std::printf("hack_night: unknown argument %s\n", rest[0].c_str());
-        return 2;
+    std::string preload;
+    for (size_t i = 0; i < rest.size(); i += 2) {
+        if (i + 1 < rest.size() && rest[i] == "--program") {
+            program = rest[i + 1];
+        } else if (i + 1 < rest.size() && rest[i] == "--preload") {
+            preload = rest[i + 1];
+        } else {
+            std::printf("hack_night: unknown argument %s\n", rest[i].c_str());
+            return 2;
+        }
     }
     std::printf("the X11 display mode: %s\n", program.c_str());
-    AHackNight night(program);
+    if (!preload.empty()) {
+        std::printf("preloaded into it: %s\n", preload.c_str());
+    }
+    AHackNight night(program, preload);
     std::string error;
     if (!night.Ready(error)) {
         std::printf("night failed: %s\n", error.c_str());

@@ -1,11 +1,14 @@
 // The Wayland display mode through a compressed night on a sway whose outputs are windows on a
 // headless host sway (so that outputs can come and go): an output is added, rescaled to 2 and
 // back, and removed, cycle after cycle, while the first output shows the saver throughout; at the
-// end of each cycle the night samples the program's resident, anonymous and shared memory, its
-// open descriptors, and the shared-memory buffers it has mapped.
+// end of each cycle the night samples the program's heap in use (the least through the cycle, from
+// a sampler preloaded into it), its shared memory, its open descriptors, and the shared-memory
+// buffers it has mapped. Its resident and anonymous memory are shown too, not judged: they move by
+// more from one sample to the next than a night of minutes can tell a leak at the limit from.
 //   wayland_night [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                 [--expect-growth NAME,...] [--preload LIBRARY]
-// LIBRARY is preloaded into the program (the night's self-test preloads one that leaks).
+// LIBRARY is preloaded into the program besides the sampler (the night's self-test preloads one
+// that leaks).
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "linux/tests/ProcessHoldings.h"
+#include "tools/night/HeapInUse.h"
 #include "tools/night/NightRun.h"
 #include "wayland/tests/HeadlessSway.h"
 #include "wayland/tests/SaverProcess.h"
@@ -40,12 +44,8 @@ public:
             return false;
         }
         // The heaviest scene the options allow.
-        std::map<std::string, std::string> environment;
-        if (!preload.empty()) {
-            environment["LD_PRELOAD"] = preload;
-        }
         saver = std::make_unique<ASaverProcess>(
-            sway.Socket(), std::vector<std::string>{"--count", "50"}, environment);
+            sway.Socket(), std::vector<std::string>{"--count", "50"}, heap.Environment(preload));
         if (!saver->WaitForFirstFrame("WL-1", PATIENCE)) {
             why = "the program drew no frame within 20 s: " + saver->Said();
             return false;
@@ -54,11 +54,9 @@ public:
     }
 
     std::vector<ANightResource> Resources() const override {
-        return {{"resident", gkBytes},
-                {"anonymous", gkBytes},
-                {"shared", gkBytes},
-                {"descriptors", gkObjects},
-                {"buffers", gkObjects}};
+        return {{"heap in use", gkBytes},      {"resident", gkBytes, false},
+                {"anonymous", gkBytes, false}, {"shared", gkBytes},
+                {"descriptors", gkObjects},    {"buffers", gkObjects}};
     }
 
     std::vector<std::string> Stimuli() const override {
@@ -96,8 +94,12 @@ public:
             return {};
         }
         const pid_t pid = saver->Process().Pid();
-        std::vector<double> values{StatusBytes(pid, "VmRSS"), StatusBytes(pid, "RssAnon"),
-                                   StatusBytes(pid, "RssShmem"), OpenDescriptors(pid),
+        const double inUse = heap.LeastBytesWithin(HEAP_WINDOW);
+        std::vector<double> values{inUse < 0 ? NOT_SAMPLED : inUse,
+                                   StatusBytes(pid, "VmRSS"),
+                                   StatusBytes(pid, "RssAnon"),
+                                   StatusBytes(pid, "RssShmem"),
+                                   OpenDescriptors(pid),
                                    MappingsNamed(pid, BUFFER_MAPPING)};
         for (const double v : values) {
             if (v < 0) {
@@ -144,6 +146,7 @@ private:
         return gone;
     }
 
+    AHeapInUse heap;
     AHeadlessSway host;
     AHeadlessSway sway;
     std::string preload;
