@@ -27,7 +27,9 @@
 namespace {
 
 constexpr DWORD MESSAGE_TIMEOUT_MS = 5000;
-constexpr DWORD READY_TIMEOUT_MS = 20000;
+// How long the saver may take to show its window and to answer: on a machine loaded with other
+// builds and tests, Wine's start alone has taken more than 20 s.
+constexpr DWORD START_TIMEOUT_MS = 60000;
 constexpr DWORD DISPLAY_OFF = 0;
 constexpr DWORD DISPLAY_ON = 1;
 
@@ -82,8 +84,8 @@ public:
         }
         // The night begins once the saver answers its messages: on a loaded machine its first
         // frames may keep it from them longer than a stimulus waits.
-        if (!PumpUntil([this] { return Send(WM_NULL, 0, 0); }, READY_TIMEOUT_MS)) {
-            why = "the saver did not answer a message within 20 s";
+        if (!PumpUntil([this] { return Send(WM_NULL, 0, 0); }, START_TIMEOUT_MS)) {
+            why = "the saver did not answer a message within 60 s";
             return false;
         }
         return true;
@@ -211,9 +213,9 @@ int main(int argc, char** argv) {
         std::printf("night failed: could not start %s\n", program.c_str());
         return 1;
     }
-    HWND window = WaitForWindow(saver, SAVER_WINDOW_CLASS, nullptr, 20000);
+    HWND window = WaitForWindow(saver, SAVER_WINDOW_CLASS, nullptr, START_TIMEOUT_MS);
     if (window == nullptr) {
-        std::printf("night failed: no window of the saver's class within 20 s\n");
+        std::printf("night failed: no window of the saver's class within 60 s\n");
         return 1;
     }
     RECT all{};
