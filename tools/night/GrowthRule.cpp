@@ -45,6 +45,9 @@ double LimitPerHour(AGrowthKind kind) {
     return kind == gkBytes ? MAX_BYTES_PER_HOUR : MAX_OBJECTS_PER_HOUR;
 }
 
+namespace {
+
+// The level held from each sample on: the least of it and every later value.
 std::vector<double> HeldLevels(const std::vector<double>& values) {
     std::vector<double> held(values.size());
     double least = std::numeric_limits<double>::infinity();
@@ -54,6 +57,8 @@ std::vector<double> HeldLevels(const std::vector<double>& values) {
     }
     return held;
 }
+
+} // namespace
 
 size_t LevelRises(const std::vector<double>& values) {
     const std::vector<double> held = HeldLevels(values);
@@ -96,6 +101,7 @@ AGrowthVerdict JudgeGrowth(const AResourceSeries& series, const AGrowthRule& rul
         // Objects come in steps too few for a median of slopes (a night sees a handful): the
         // held level's rise over the judged time is their rate.
         const std::vector<double> held = HeldLevels(y);
+        // Two rises need four samples, at times the night's clock kept apart.
         const double perSecond = (held.back() - held.front()) / (x.back() - x.front());
         grows = perSecond * rule.hourSeconds >= verdict.limitPerHour ||
                 perSecond * REAL_HOUR_SECONDS >= verdict.limitPerHour;

@@ -1,9 +1,9 @@
 // The X11 display mode through a compressed night on a virtual screen: the window it draws on is
 // resized and back, exposed, unmapped and mapped again, cycle after cycle; at the end of each
-// cycle the night samples the program's heap in use (the least through the cycle, from a sampler
-// preloaded into it), its open
-// descriptors, and what the X server holds for it (the X-Resource extension: all its resources,
-// windows, pixmaps, GCs, shared-memory segments, and the bytes of its pixmaps). Its resident and
+// cycle the night samples the program's heap in use (the least through a dozen frames, from a
+// sampler preloaded into it), its open descriptors, and what the X server holds for it (the
+// X-Resource extension: all its resources, windows, pixmaps, GCs, shared-memory segments, and the
+// bytes of its pixmaps). Its resident and
 // anonymous memory are shown too, not judged: they move by tens of kilobytes from one sample to
 // the next, more than a night of minutes can tell a leak at the limit from. The program's clock
 // of whole seconds is held still, so that it lays out the same scene whenever the window is

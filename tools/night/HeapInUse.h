@@ -1,7 +1,8 @@
-// What a program of a Linux night has in use of its heap: the least of it between two samples,
+// What a program of a Linux night has in use of its heap: the least of it through a short while,
 // as a sampler preloaded into it (tests/HeapInUseSampler.cpp) keeps it in a word of shared
 // memory. Steadier than resident memory, which moves by tens of kilobytes with pages touched and
-// given back, and than the bytes in use at one moment, which move by as much within a frame.
+// given back, and than the bytes in use at one moment, which take in what a frame takes and gives
+// back.
 #pragma once
 
 #include <atomic>

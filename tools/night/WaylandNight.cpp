@@ -1,8 +1,8 @@
 // The Wayland display mode through a compressed night on a sway whose outputs are windows on a
 // headless host sway (so that outputs can come and go): an output is added, rescaled to 2 and
 // back, and removed, cycle after cycle, while the first output shows the saver throughout; at the
-// end of each cycle the night samples the program's heap in use (the least through the cycle, from
-// a sampler preloaded into it), its shared memory, its open descriptors, and the shared-memory
+// end of each cycle the night samples the program's heap in use (the least through a dozen frames,
+// from a sampler preloaded into it), its shared memory, its open descriptors, and the shared-memory
 // buffers it has mapped. Its resident and anonymous memory are shown too, not judged: they move by
 // more from one sample to the next than a night of minutes can tell a leak at the limit from.
 //   wayland_night [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]

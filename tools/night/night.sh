@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A night in minutes: each real program through a compressed night, sampled for what it holds,
 # and judged by one rule (tools/night/GrowthRule.h): after the warm-up every sample stays flat,
-# less than 64 KiB and no object more per simulated hour.
+# less than 64 KiB more per simulated hour and per real hour (frames are not compressed), and no
+# object more, a count that rises twice.
 #   tools/night/night.sh SECONDS [PROGRAM...]     (make night NIGHT_SECONDS=... NIGHT_PROGRAMS=...)
 # PROGRAM is one of the entries below (all by default), run one after another; SECONDS is each
 # one's night. A simulated hour is 60 s of the run (--hour-seconds): the stimuli come every
@@ -35,7 +36,8 @@ night_layouts() {
         "$root/build/win64/tools/night/LayoutNight.exe" --seconds "$seconds" \
         --csv "Z:$out/layouts.csv"
 }
-# The X11 display mode on a virtual screen, on a window the night resizes, exposes and maps.
+# The X11 display mode on a virtual screen, on a window the night resizes, exposes and maps; its
+# heap in use comes from a sampler the night preloads into it.
 night_x11() {
     "$root/tools/with-xvfb.sh" -screen 0 1280x1024x24 -- \
         "$root/build/native/tools/night/hack_night" --seconds "$seconds" --csv "$out/x11.csv"

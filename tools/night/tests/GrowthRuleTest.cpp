@@ -216,33 +216,39 @@ TEST(GrowthRule, LevelRisesLeaveOutTheLastTwoSamples) {
 }
 
 // Growth that frames drive is not compressed: held against the limit per real hour, a long
-// night sees 64 KiB a real hour under noise, which per simulated hour is a thousand bytes.
+// night sees 64 KiB a real hour under the noise of resident memory, and a minute's night does
+// under the noise of the heap in use, though per simulated hour either is a thousand bytes or so.
 TEST(GrowthRule, GrowthIsHeldToTheLimitPerRealHourToo) {
-    const AGrowthRule rule{120.0, 60.0};
-    const double perSecond = MAX_BYTES_PER_HOUR / REAL_HOUR_SECONDS;
+    const double atLimit = MAX_BYTES_PER_HOUR / REAL_HOUR_SECONDS;
+    // Resident memory: a page or two that come and go. The heap in use: tens of bytes.
+    const double pages = 2 * PAGE;
+    const double bytes = 32.0;
     const struct {
         const char* what;
         double seconds;
         double perSecond;
+        double noise;
         bool flat;
     } cases[] = {
-        {"an hour's night, 70 KiB a real hour", 3600.0, perSecond * 1.1, false},
-        {"an hour's night, 56 KiB a real hour", 3600.0, perSecond * 0.875, true},
-        {"an hour's night, flat", 3600.0, 0.0, true},
-        {"a minute's night cannot see 64 KiB a real hour", 60.0, perSecond, true},
+        {"an hour's night, 70 KiB a real hour", 3600.0, atLimit * 1.1, pages, false},
+        {"an hour's night, 56 KiB a real hour", 3600.0, atLimit * 0.875, pages, true},
+        {"an hour's night, flat", 3600.0, 0.0, pages, true},
+        {"a minute's night cannot see 64 KiB a real hour among pages", 60.0, atLimit, pages, true},
+        {"a minute's night sees 100 KiB a real hour among bytes", 60.0, atLimit * 1.6, bytes,
+         false},
+        {"a minute's night, flat among bytes", 60.0, 0.0, bytes, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int count = static_cast<int>(c.seconds / 3.0);
-        // A page or two that come and go, rounded to pages as the kernel counts them.
+        // Rounded to the allocator's 16 bytes.
         const AResourceSeries s = Series(gkBytes, count, 3.0, [&](int i, double t) {
-            return 40 * MIB + std::round((t * c.perSecond + Noise(i) * 2 * PAGE) / PAGE) * PAGE;
+            return 40 * MIB + std::round((t * c.perSecond + Noise(i) * c.noise) / 16) * 16;
         });
-        const AGrowthVerdict v =
-            JudgeGrowth(s, {std::min(rule.warmUpSeconds, c.seconds / 4), 60.0});
+        const AGrowthVerdict v = JudgeGrowth(s, {std::min(120.0, c.seconds / 4), 60.0});
         EXPECT_EQ(v.flat, c.flat) << "per real hour " << v.perRealHour << " (from "
                                   << v.lowPerRealHour << ")";
-        EXPECT_LT(v.perHour, 0.02 * MAX_BYTES_PER_HOUR);
+        EXPECT_LT(v.perHour, MAX_BYTES_PER_HOUR / 20) << "far below the limit per simulated hour";
     }
 }
 

@@ -1,9 +1,9 @@
 // Preloaded by the Linux nights into the program they watch (LD_PRELOAD): what its allocator has
 // in use (mallinfo2: the chunks handed out from the arenas and those mapped on their own), the
 // least of it since the night last read it, kept in a file of the night's (an 8-byte word both
-// map; the night reads it and sets it to the most there is). Resident memory moves by tens of
-// kilobytes with pages touched and given back, and the bytes in use by as much within a frame;
-// the least of them over a while moves only with what the program keeps.
+// map; the night sets it to the most there is, and reads it a while later). Resident memory moves
+// by tens of kilobytes with pages touched and given back; the least bytes in use over a while
+// leave out what is taken and given back within it, and move only with what the program keeps.
 // The file is ZEPHIROL_HEAP_IN_USE_FILE; without it the library does nothing.
 #include <fcntl.h>
 #include <malloc.h>

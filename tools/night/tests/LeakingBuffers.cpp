@@ -1,7 +1,7 @@
 // The Wayland display mode's night's self-test: preloaded into the real program (LD_PRELOAD), it
 // leaks at the limits the night holds the program to, from a thread of its own: every
 // ZEPHIROL_LEAK_BYTES_EVERY seconds (60 by default, a simulated hour of the night) 64 KiB of heap
-// and 64 KiB of shared memory, written to, spread over the time (blocks of 1 KiB, pages); and
+// and 64 KiB of shared memory, written to, spread over the time (blocks of 64 bytes, pages); and
 // every ZEPHIROL_LEAK_OBJECT_EVERY seconds (60) one shared-memory buffer as the program makes
 // them (a descriptor, and a mapping under the program's own buffer name), whose pages the shared
 // memory's leak then writes to.
@@ -18,7 +18,10 @@
 namespace {
 
 constexpr double BYTES_PER_PERIOD = 64.0 * 1024.0;
-constexpr size_t BLOCK_BYTES = 1024;
+// Small blocks, so that even 64 KiB a real hour leaks a block every few seconds; a block is asked
+// for 8 bytes short, the room of the allocator's own header, and so takes exactly this much.
+constexpr size_t BLOCK_BYTES = 64;
+constexpr size_t BLOCK_ASKED = BLOCK_BYTES - sizeof(size_t);
 // Room for the pages written to a buffer until the next one is made.
 constexpr size_t BUFFER_BYTES = 4 * 1024 * 1024;
 constexpr size_t PAGE_BYTES = 4096;
@@ -61,9 +64,9 @@ void* Leak(void*) {
         const double seconds = std::chrono::duration<double>(AClock::now() - start).count();
         for (; blocks < static_cast<long>(seconds / bytesEvery * BYTES_PER_PERIOD / BLOCK_BYTES);
              ++blocks) {
-            void* block = std::malloc(BLOCK_BYTES);
+            void* block = std::malloc(BLOCK_ASKED);
             if (block != nullptr) {
-                std::memset(block, 1, BLOCK_BYTES);
+                std::memset(block, 1, BLOCK_ASKED);
             }
             lastLeak = block;
         }

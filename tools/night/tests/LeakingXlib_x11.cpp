@@ -1,8 +1,8 @@
 // The X11 display mode's night's self-test: preloaded into the real display mode (LD_PRELOAD), it
 // leaks at the limits the night holds it to, from the display mode's own event loop (its calls of
 // XPending, many a frame): 64 KiB of heap, written to, every ZEPHIROL_LEAK_BYTES_EVERY seconds
-// (60 by default, a simulated hour of the night), spread over the time in blocks of 1 KiB; and one
-// pixmap of one pixel and one open descriptor every ZEPHIROL_LEAK_OBJECT_EVERY seconds (60).
+// (60 by default, a simulated hour of the night), spread over the time in blocks of 64 bytes; and
+// one pixmap of one pixel and one open descriptor every ZEPHIROL_LEAK_OBJECT_EVERY seconds (60).
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,7 +15,10 @@
 namespace {
 
 constexpr double BYTES_PER_PERIOD = 64.0 * 1024.0;
-constexpr size_t BLOCK_BYTES = 1024;
+// Small blocks, so that even 64 KiB a real hour leaks a block every few seconds; a block is asked
+// for 8 bytes short, the room of the allocator's own header, and so takes exactly this much.
+constexpr size_t BLOCK_BYTES = 64;
+constexpr size_t BLOCK_ASKED = BLOCK_BYTES - sizeof(size_t);
 
 using ARealXPending = int (*)(Display*);
 using AClock = std::chrono::steady_clock;
@@ -38,9 +41,9 @@ void Leak(Display* display) {
     const double seconds = std::chrono::duration<double>(AClock::now() - start).count();
     const long blocksDue = static_cast<long>(seconds / bytesEvery * BYTES_PER_PERIOD / BLOCK_BYTES);
     for (; blocks < blocksDue; ++blocks) {
-        void* block = std::malloc(BLOCK_BYTES);
+        void* block = std::malloc(BLOCK_ASKED);
         if (block != nullptr) {
-            std::memset(block, 1, BLOCK_BYTES);
+            std::memset(block, 1, BLOCK_ASKED);
         }
         lastLeak = block;
     }
