@@ -215,7 +215,11 @@ int main(int argc, char** argv) {
     }
     HWND window = WaitForWindow(saver, SAVER_WINDOW_CLASS, nullptr, START_TIMEOUT_MS);
     if (window == nullptr) {
-        std::printf("night failed: no window of the saver's class within 60 s\n");
+        DWORD exitCode = 0;
+        const bool ended = saver.WaitForExit(0, &exitCode);
+        std::printf("night failed: no window of the saver's class within 60 s (%s %lu)\n",
+                    ended ? "the program ended, exit code" : "the program still runs, id",
+                    ended ? exitCode : saver.info.dwProcessId);
         return 1;
     }
     RECT all{};
