@@ -2,7 +2,7 @@
 // on, a thread of its own keeps 64 KiB of heap per simulated hour of the nights that make test
 // runs (60 s), a KiB at a time, and one GDI object, one window and one handle at the end of every
 // simulated hour of the self-test's night (shorter, so that objects rise often enough to be
-// seen). It runs until the process ends. Never part of the program that ships: only the saver's
+// seen). It runs until the process ends. Never in the program that ships: only the saver's
 // leaking copy and the layouts night's self-test start it.
 #pragma once
 
