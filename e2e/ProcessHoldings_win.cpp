@@ -87,6 +87,60 @@ double WindowsOf(DWORD processId) {
     return count.windows;
 }
 
+// The system's handle table as Wine fills it (NtQuerySystemInformation's
+// SystemHandleInformation): the count, then an entry for every handle of every process.
+struct ASystemHandle {
+    ULONG processId;
+    BYTE objectType;
+    BYTE flags;
+    USHORT value;
+    PVOID object;
+    ACCESS_MASK access;
+};
+constexpr ULONG SYSTEM_HANDLE_INFORMATION = 16;
+constexpr NTSTATUS INFO_LENGTH_MISMATCH = static_cast<NTSTATUS>(0xC0000004);
+
+typedef NTSTATUS(NTAPI* QuerySystemFunc)(ULONG, PVOID, ULONG, PULONG);
+
+// The handles of `processId` in the system's table. The table is read into pages of its own,
+// not the heap, so that a night that reads itself does not see its own reading in its heap.
+bool HandlesInSystemTable(DWORD processId, double& handles) {
+    static const auto query = reinterpret_cast<QuerySystemFunc>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    static void* buffer = nullptr;
+    static SIZE_T bufferBytes = 1 << 20;
+    NTSTATUS status = INFO_LENGTH_MISMATCH;
+    for (int tries = 0; query != nullptr && status == INFO_LENGTH_MISMATCH && tries < 8; ++tries) {
+        if (buffer == nullptr) {
+            buffer = VirtualAlloc(nullptr, bufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        }
+        if (buffer == nullptr) {
+            return false;
+        }
+        ULONG needed = 0;
+        status = query(SYSTEM_HANDLE_INFORMATION, buffer, static_cast<ULONG>(bufferBytes), &needed);
+        if (status == INFO_LENGTH_MISMATCH) {
+            VirtualFree(buffer, 0, MEM_RELEASE);
+            buffer = nullptr;
+            bufferBytes *= 2;
+        }
+    }
+    if (status != 0) {
+        return false;
+    }
+    const ULONG count = *static_cast<const ULONG*>(buffer);
+    const auto* entries = reinterpret_cast<const ASystemHandle*>(static_cast<const char*>(buffer) +
+                                                                 sizeof(ULONG_PTR));
+    if (sizeof(ULONG_PTR) + count * sizeof(ASystemHandle) > bufferBytes) {
+        return false;
+    }
+    handles = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        handles += entries[i].processId == processId ? 1 : 0;
+    }
+    return true;
+}
+
 // The committed private regions of the process's address space.
 bool PrivateCommitted(HANDLE process, double& bytes) {
     bytes = 0;
@@ -133,13 +187,21 @@ AHoldingsReader::AHoldingsReader() {
         InUseByOffset(table)[typeOffset] != countsBefore[typeOffset]) {
         typeOffset = -1; // the freed brushes did not leave the table: not a count to trust
     }
-    DWORD handlesBefore = 0;
-    DWORD handlesWith = 0;
-    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    countsHandles = GetProcessHandleCount(self, &handlesWith) && handlesWith > 0;
-    CloseHandle(event);
-    countsHandles = countsHandles && GetProcessHandleCount(self, &handlesBefore) &&
-                    handlesBefore + 1 == handlesWith;
+    // Handles: an event made here must add one, and go again when closed.
+    const DWORD selfId = GetCurrentProcessId();
+    for (int way = hcProcessCount; way <= hcSystemTable && handleCount == hcNone; ++way) {
+        handleCount = static_cast<AHandleCount>(way);
+        double before = 0;
+        double with = 0;
+        double after = 0;
+        const bool readBefore = Handles(self, selfId, before);
+        HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        const bool readWith = Handles(self, selfId, with);
+        CloseHandle(event);
+        const bool counts = readBefore && readWith && Handles(self, selfId, after) &&
+                            with == before + 1 && after == before;
+        handleCount = counts ? handleCount : hcNone;
+    }
     howCounted = guiResourcesCount ? "GDI and USER objects by GetGuiResources"
                  : typeOffset >= 0
                      ? "GetGuiResources answers 0 here: GDI objects counted in the process's GDI "
@@ -149,8 +211,26 @@ AHoldingsReader::AHoldingsReader() {
                            "counted as the process's windows"
                      : "GetGuiResources answers 0 and no GDI handle table was found: GDI objects "
                        "are not counted; USER objects counted as the process's windows";
-    if (!countsHandles) {
-        howCounted += "; GetProcessHandleCount answers 0 here: handles are not counted";
+    howCounted += handleCount == hcProcessCount ? "; handles by GetProcessHandleCount"
+                  : handleCount == hcSystemTable
+                      ? "; GetProcessHandleCount answers 0 here: handles counted in the system's "
+                        "handle table (checked with an event made and closed)"
+                      : "; handles are not counted here";
+}
+
+bool AHoldingsReader::Handles(HANDLE process, DWORD processId, double& handles) const {
+    DWORD count = 0;
+    switch (handleCount) {
+    case hcProcessCount:
+        if (!GetProcessHandleCount(process, &count)) {
+            return false;
+        }
+        handles = count;
+        return true;
+    case hcSystemTable:
+        return HandlesInSystemTable(processId, handles);
+    default:
+        return false;
     }
 }
 
@@ -179,19 +259,20 @@ bool AHoldingsReader::Read(HANDLE process, DWORD processId, AProcessHoldings& ho
         }
         holdings.userObjects = WindowsOf(processId);
     }
-    DWORD handles = 0;
-    holdings.kernelHandles =
-        countsHandles && GetProcessHandleCount(process, &handles) ? handles : 0;
-    return true;
+    holdings.kernelHandles = 0;
+    return handleCount == hcNone || Handles(process, processId, holdings.kernelHandles);
 }
 
 std::vector<ANightResource> AHoldingsReader::NightResources() const {
-    std::vector<ANightResource> r{{"private", gkBytes}, {"committed", gkBytes}};
+    // Private memory moves by whole pages and regions as the allocator takes and returns them,
+    // and by hundreds of kilobytes as buffers of other sizes come and go: too coarse for a short
+    // night to judge 64 KiB an hour. Shown; the nights judge the heap in use beside it.
+    std::vector<ANightResource> r{{"private", gkBytes, false}, {"committed", gkBytes, false}};
     if (CountsGdi()) {
         r.push_back({"GDI objects", gkObjects});
     }
     r.push_back({"USER objects", gkObjects});
-    if (countsHandles) {
+    if (CountsHandles()) {
         r.push_back({"handles", gkObjects});
     }
     return r;
@@ -207,7 +288,7 @@ std::vector<double> AHoldingsReader::NightSample(HANDLE process, DWORD processId
         values.push_back(h.gdiObjects);
     }
     values.push_back(h.userObjects);
-    if (countsHandles) {
+    if (CountsHandles()) {
         values.push_back(h.kernelHandles);
     }
     return values;

@@ -1,8 +1,9 @@
-// What another process holds, read from outside: its private memory, its GDI objects and its
-// USER objects. Wine answers GetGuiResources with 0, so where it does the GDI objects are counted
+// What another process holds, read from outside: its private memory, its GDI and USER objects and
+// its handles. Wine answers GetGuiResources with 0, so where it does the GDI objects are counted
 // in the process's GDI handle table (the table its process block points to, where every GDI
 // object of the process has an entry), and the USER objects are counted as the windows the
-// process owns. Each way is checked on this process first: objects made here must show.
+// process owns; it answers GetProcessHandleCount with 0 too, so the handles are counted in the
+// system's handle table. Each way is checked on this process first: objects made here must show.
 #pragma once
 
 #include <windows.h>
@@ -27,18 +28,21 @@ public:
     AHoldingsReader();
     // What `process` holds now; false when it cannot be read (the process is gone).
     bool Read(HANDLE process, DWORD processId, AProcessHoldings& holdings) const;
-    // A night's samples of it: what this platform counts, and its values now (empty when the
-    // process cannot be read).
+    // A night's samples of it: what this platform counts (private memory shown, not judged),
+    // and its values now (empty when the process cannot be read).
     std::vector<ANightResource> NightResources() const;
     std::vector<double> NightSample(HANDLE process, DWORD processId) const;
     // How the GDI and USER objects are counted, in a sentence.
     std::string HowCounted() const { return howCounted; }
     bool CountsGdi() const { return guiResourcesCount || typeOffset >= 0; }
-    bool CountsHandles() const { return countsHandles; }
+    bool CountsHandles() const { return handleCount != hcNone; }
 
 private:
+    enum AHandleCount { hcNone, hcProcessCount, hcSystemTable };
+    bool Handles(HANDLE process, DWORD processId, double& handles) const;
+
     bool guiResourcesCount = false;
     int typeOffset = -1; // of the byte that names an entry's type; -1: no table found
-    bool countsHandles = false;
+    AHandleCount handleCount = hcNone;
     std::string howCounted;
 };

@@ -1,12 +1,14 @@
 // The Windows saver through a compressed night, full screen (on the monitors Wine is given:
 // tools/monitors-run.sh): display changes, the display off and on, the session locked and
 // unlocked, and a window passing over it, cycle after cycle, delivered as the platform delivers
-// them; at the end of each cycle the night samples the saver's private memory, its GDI and USER
-// objects and its handles (e2e/ProcessHoldings_win.h says how they are counted under Wine).
+// them; at the end of each cycle the night samples the saver's private memory, its heap in use
+// (e2e/RemoteHeap_win.h), its GDI and USER objects and its handles (e2e/ProcessHoldings_win.h
+// says how under Wine).
 //   SaverNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                  [--expect-growth NAME,...] [--program PATH] [--balls N]
-// PATH is a stand-in for the saver (the built .scr by default) that makes a window of the
-// saver's class.
+// PATH is another build of the saver (the built .scr by default), such as its copy with a
+// planted leak (LeakingSaver.scr), which takes the night's simulated hour from
+// ZEPHIROL_NIGHT_HOUR_SECONDS.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "host/tests/DisplayStateNotice_win.h"
 #include "e2e/ProcessHoldings_win.h"
+#include "e2e/RemoteHeap_win.h"
 #include "e2e/ScreenProbe_win.h"
 #include "host/ScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
@@ -24,6 +27,9 @@
 namespace {
 
 constexpr DWORD MESSAGE_TIMEOUT_MS = 5000;
+// How long the saver may take to show its window and to answer: on a machine loaded with other
+// builds and tests, Wine's start alone has taken more than 20 s.
+constexpr DWORD START_TIMEOUT_MS = 60000;
 constexpr DWORD DISPLAY_OFF = 0;
 constexpr DWORD DISPLAY_ON = 1;
 
@@ -73,10 +79,23 @@ public:
             why = "could not write the display-state settings into the saver";
             return false;
         }
+        if (!heap.Attach(saver.info.hProcess, SamplerPath(), why)) {
+            return false;
+        }
+        // The night begins once the saver answers its messages: on a loaded machine its first
+        // frames may keep it from them longer than a stimulus waits.
+        if (!PumpUntil([this] { return Send(WM_NULL, 0, 0); }, START_TIMEOUT_MS)) {
+            why = "the saver did not answer a message within 60 s";
+            return false;
+        }
         return true;
     }
 
-    std::vector<ANightResource> Resources() const override { return reader.NightResources(); }
+    std::vector<ANightResource> Resources() const override {
+        std::vector<ANightResource> r = reader.NightResources();
+        r.push_back({"heap", gkBytes});
+        return r;
+    }
 
     std::vector<std::string> Stimuli() const override {
         return {"display change",   "display off",      "display on",
@@ -122,12 +141,28 @@ public:
         if (!saver.IsRunning()) {
             return {};
         }
-        return reader.NightSample(saver.info.hProcess, saver.info.dwProcessId);
+        std::vector<double> values =
+            reader.NightSample(saver.info.hProcess, saver.info.dwProcessId);
+        if (values.empty()) {
+            return {};
+        }
+        // A reading that did not answer in time (a loaded machine) is left out, not a failure.
+        double heapBytes = 0;
+        values.push_back(heap.Read(heapBytes) ? heapBytes : NOT_SAMPLED);
+        return values;
     }
 
     std::string HowCounted() const { return reader.HowCounted(); }
 
 private:
+    // The sampler library lies beside this program.
+    static std::string SamplerPath() {
+        char path[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+        std::string folder(path, length);
+        return folder.substr(0, folder.find_last_of('\\') + 1) + "heap_sampler.dll";
+    }
+
     bool Send(UINT message, WPARAM wParam, LPARAM lParam) {
         DWORD_PTR result = 0;
         return SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
@@ -140,6 +175,7 @@ private:
     HWND passing = nullptr;
     ARemoteSettings settings;
     AHoldingsReader reader;
+    ARemoteHeap heap;
 };
 
 } // namespace
@@ -169,14 +205,21 @@ int main(int argc, char** argv) {
     WriteSettingsDwords({{"Number", balls}, {"Speed", DEFAULT_SPEED}, {"RndNum", 0}});
     // The pointer rests on the primary, away from where the passing window goes.
     SetCursorPos(100, 100);
+    // The pace of a leaking copy's planted leak (the saver itself reads no such thing).
+    SetEnvironmentVariableA("ZEPHIROL_NIGHT_HOUR_SECONDS",
+                            std::to_string(plan.rule.hourSeconds).c_str());
     SaverProcess saver;
     if (!StartProgram(program, "/s", saver)) {
         std::printf("night failed: could not start %s\n", program.c_str());
         return 1;
     }
-    HWND window = WaitForWindow(saver, SAVER_WINDOW_CLASS, nullptr, 20000);
+    HWND window = WaitForWindow(saver, SAVER_WINDOW_CLASS, nullptr, START_TIMEOUT_MS);
     if (window == nullptr) {
-        std::printf("night failed: no window of the saver's class within 20 s\n");
+        DWORD exitCode = 0;
+        const bool ended = saver.WaitForExit(0, &exitCode);
+        std::printf("night failed: no window of the saver's class within 60 s (%s %lu)\n",
+                    ended ? "the program ended, exit code" : "the program still runs, id",
+                    ended ? exitCode : saver.info.dwProcessId);
         return 1;
     }
     RECT all{};

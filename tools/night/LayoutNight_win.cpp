@@ -4,13 +4,20 @@
 // display off and on again). A monitor removed, one added above, the primary resized, and back
 // to the start while the display is off: scenes are dropped, made and remade, back buffers and
 // canvases with them, cycle after cycle, the frames running between the changes. At the end of
-// each cycle the night samples this process's private memory and its GDI and USER objects.
+// each cycle the night samples this process's private memory, its heap in use (which moves with
+// neither the pages the allocator keeps nor the buffers outside the heaps, so a small leak shows
+// in a short night), its GDI and USER objects and its handles.
 //   LayoutNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
+//                   [--expect-growth NAME,...] [--plant-leak]
+// --plant-leak is the night's self-test: this process then leaks at the night's limit
+// (e2e/PlantedLeak_win.h), which the night must catch.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "e2e/HeapInUse_win.h"
+#include "e2e/PlantedLeak_win.h"
 #include "e2e/ProcessHoldings_win.h"
 #include "host/tests/DisplayStateNotice_win.h"
 #include "host/tests/FakeDisplay_win.h"
@@ -23,6 +30,8 @@ namespace {
 AMonitor Monitor(int left, int top, int right, int bottom, bool primary = false) {
     return {{left, top, right, bottom}, primary};
 }
+
+constexpr unsigned SCENE_SEED = 20261217;
 
 // The night's monitors: where each cycle starts, and what it changes to.
 const std::vector<AMonitor> START{Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 3200, 1024)};
@@ -47,6 +56,10 @@ public:
         saver = std::make_unique<ABallsScrSaver>(GetModuleHandleA(nullptr), nullptr, rmFullScreen);
         theSaver = saver.get();
         saver->display = fake.Facts();
+        // One seed for every scene: a monitor made again gets the same balls, and so the same
+        // sprites, as before, so that what the heap holds at the end of a cycle is the same
+        // from cycle to cycle and a small leak stands out.
+        saver->sceneSeed = [](unsigned) { return SCENE_SEED; };
         return saver->Run() == 0;
     }
 
@@ -77,7 +90,11 @@ public:
         } while (static_cast<LONG>(end - GetTickCount()) > 0);
     }
 
-    std::vector<ANightResource> Resources() const override { return reader.NightResources(); }
+    std::vector<ANightResource> Resources() const override {
+        std::vector<ANightResource> r = reader.NightResources();
+        r.push_back({"heap", gkBytes});
+        return r;
+    }
 
     std::vector<std::string> Stimuli() const override {
         return {"secondary removed", "monitor added above", "primary resized", "display off",
@@ -112,7 +129,13 @@ public:
         if (!saver->running) {
             return {};
         }
-        return reader.NightSample(GetCurrentProcess(), GetCurrentProcessId());
+        std::vector<double> values = reader.NightSample(GetCurrentProcess(), GetCurrentProcessId());
+        double heapBytes = 0;
+        if (values.empty() || !HeapInUse(heapBytes)) {
+            return {};
+        }
+        values.push_back(heapBytes);
+        return values;
     }
 
     std::string HowCounted() const { return reader.HowCounted(); }
@@ -136,7 +159,8 @@ int main(int argc, char** argv) {
     if (!ParseNightArguments(argc, argv, "LayoutNight", plan, rest)) {
         return 2;
     }
-    if (!rest.empty()) {
+    const bool plantLeak = rest.size() == 1 && rest[0] == "--plant-leak";
+    if (!rest.empty() && !plantLeak) {
         std::printf("LayoutNight: unknown argument %s\n", rest[0].c_str());
         return 2;
     }
@@ -146,7 +170,12 @@ int main(int argc, char** argv) {
         std::printf("night failed: the saver did not start\n");
         return 1;
     }
-    std::printf("the saver's scenes on monitors that change\n%s\n", night.HowCounted().c_str());
+    std::printf("the saver's scenes on monitors that change%s\n%s\n",
+                plantLeak ? ", with a leak planted at the limit" : "", night.HowCounted().c_str());
+    if (plantLeak && !StartPlantedLeak(plan.rule.hourSeconds)) {
+        std::printf("night failed: the planted leak did not start\n");
+        return 1;
+    }
     ANightClock clock = SleepingNightClock();
     clock.wait = [&night](double seconds) { night.Frames(seconds); };
     const int status = RunNight(night, plan, clock, stdout);

@@ -1,0 +1,14 @@
+// A library the saver's night loads into the saver (e2e/RemoteHeap_win.h): a thread the night
+// starts at SampleHeap writes the bytes the saver holds in its heaps where the night says.
+#include <windows.h>
+
+#include "e2e/HeapInUse_win.h"
+
+extern "C" __declspec(dllexport) DWORD WINAPI SampleHeap(void* out) {
+    double bytes = 0;
+    if (out == nullptr || !HeapInUse(bytes)) {
+        return 1;
+    }
+    *static_cast<double*>(out) = bytes;
+    return 0;
+}
