@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <set>
-#include <vector>
 
 #include "host/CommandLine.h"
 
@@ -32,18 +33,23 @@ std::set<std::uint32_t> DigitRuns(const char* text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<char> text(data, data + size);
-    text.push_back('\0');
+    // Exactly size + 1 bytes on the heap: a vector's spare capacity past the NUL would let an
+    // over-read pass unseen.
+    const std::unique_ptr<char[]> text(new char[size + 1]);
+    if (size > 0) {
+        std::memcpy(text.get(), data, size);
+    }
+    text[size] = '\0';
 
     std::uint32_t handle = 12345; // the parser must clear it
-    const RunMode mode = ParseCommandLine(text.data(), handle);
+    const RunMode mode = ParseCommandLine(text.get(), handle);
     const bool takesHandle = mode == rmConfigure || mode == rmPreview || mode == rmChangePassword;
-    if (handle != 0 && (!takesHandle || DigitRuns(text.data()).count(handle) == 0)) {
+    if (handle != 0 && (!takesHandle || DigitRuns(text.get()).count(handle) == 0)) {
         std::abort(); // a handle for a mode without one, or a number the text does not hold
     }
 
     std::uint32_t again = 12345;
-    if (ParseCommandLine(text.data(), again) != mode || again != handle) {
+    if (ParseCommandLine(text.get(), again) != mode || again != handle) {
         std::abort(); // the same text read twice differs
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "scene/PixelSprite.h"
 #include "scene/SceneLayout.h"
@@ -29,13 +30,17 @@ std::uint32_t Distinct(int x, int y) {
     return static_cast<std::uint32_t>(x) << 12 | static_cast<std::uint32_t>(y);
 }
 
+// The diameter cut to whole pixels, as the Windows saver sizes its bitmaps.
 TEST(PixelSprite, SideIsSpriteSideOfTheDiameter) {
     const APixelPicture picture = PictureOf([](int, int) { return 0x808080u; });
-    for (double diameter : {0.0, 0.99, 1.0, 2.5, 20.999, 346.0, 600.7}) {
+    const std::pair<double, int> cases[] = {{0.0, 0},     {0.99, 0},    {1.0, 1},    {2.5, 2},
+                                            {20.999, 20}, {346.0, 346}, {600.7, 600}};
+    for (const auto& [diameter, side] : cases) {
         SCOPED_TRACE(diameter);
         const APixelSprite sprite = MakePixelSprite(picture, diameter);
-        EXPECT_EQ(sprite.side, SpriteSide(diameter));
-        EXPECT_EQ(sprite.pixels.size(), static_cast<size_t>(sprite.side) * sprite.side);
+        EXPECT_EQ(SpriteSide(diameter), side);
+        EXPECT_EQ(sprite.side, side);
+        EXPECT_EQ(sprite.pixels.size(), static_cast<size_t>(side) * side);
     }
 }
 

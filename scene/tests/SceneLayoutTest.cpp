@@ -90,7 +90,16 @@ TEST(BallSize, SmallestOrangeBallOf768HasA31PixelSprite) {
     const double r = BallRadius(SizeClassOf(0, 21), 768, Sequence({0}));
     EXPECT_NEAR(BallDiameter(r), 31.184, 1e-12);
     EXPECT_EQ(SpriteSide(BallDiameter(r)), 31);
-    EXPECT_DOUBLE_EQ(BallMass(r), r * r * r * 4.1887902047863905);
+}
+
+// The mass is the ball's volume: 4/3 pi for the unit ball, eight times as much at twice the
+// radius.
+TEST(BallSize, MassIsTheVolume) {
+    EXPECT_DOUBLE_EQ(BallMass(1.0), 4.1887902047863905);
+    for (double r : {1.0, 14.592, 46.08, 106.7609375}) {
+        SCOPED_TRACE(r);
+        EXPECT_DOUBLE_EQ(BallMass(2.0 * r), 8.0 * BallMass(r));
+    }
 }
 
 TEST(BallSize, ZeroHeightGivesZeroRadiusWithoutADraw) {

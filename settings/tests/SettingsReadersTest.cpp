@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -162,8 +163,21 @@ TEST(DrawRandomBallCount, StaysWithinOneToFifty) {
     EXPECT_EQ(seen.size(), 50u);
     EXPECT_GT(seen[1], 0);
     EXPECT_GT(seen[50], 0);
-    // The same seed gives the same count.
-    EXPECT_EQ(DrawRandomBallCountFromSeed(1234), DrawRandomBallCountFromSeed(1234));
+}
+
+// The count depends on the seed alone, not on what the C library's generator did before.
+TEST(DrawRandomBallCount, DependsOnTheSeedAlone) {
+    for (unsigned seed : {0u, 1u, 1234u, 1700000000u}) {
+        SCOPED_TRACE(seed);
+        const int first = DrawRandomBallCountFromSeed(seed);
+        for (unsigned other : {seed + 1, seed ^ 0x5A5A5A5Au}) {
+            std::srand(other);
+            for (int draw = 0; draw < 7; ++draw) {
+                std::rand();
+            }
+            EXPECT_EQ(DrawRandomBallCountFromSeed(seed), first) << "after seed " << other;
+        }
+    }
 }
 
 // The production draw is the seeded draw for the current second.

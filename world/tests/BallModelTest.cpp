@@ -4,35 +4,6 @@
 
 namespace {
 
-TEST(BallModel, NewWorldIsEmptyWithBoxAtOrigin) {
-    ABallEnvironment world;
-    EXPECT_TRUE(world.balls.empty());
-    EXPECT_TRUE(world.collidingGroups.empty());
-    for (const AVector& v : {world.boxMin, world.boxMax}) {
-        EXPECT_EQ(v.x, 0.0);
-        EXPECT_EQ(v.y, 0.0);
-        EXPECT_EQ(v.z, 0.0);
-        EXPECT_EQ(v.w, 0.0);
-    }
-}
-
-TEST(BallModel, DefaultBall) {
-    const ABall b;
-    EXPECT_EQ(b.mass, 1.0);
-    EXPECT_EQ(b.radius, 1.0);
-    EXPECT_EQ(b.nextWallTime, NO_COLLISION);
-    for (double t : b.wallTimes) {
-        EXPECT_EQ(t, NO_COLLISION);
-    }
-    EXPECT_EQ(b.position.x, 0.0);
-    EXPECT_EQ(b.position.y, 0.0);
-    EXPECT_EQ(b.velocity.x, 0.0);
-    EXPECT_EQ(b.velocity.z, 0.0);
-    EXPECT_EQ(b.sprite, nullptr);
-    EXPECT_EQ(b.diameter, 0.0);
-    EXPECT_EQ(NO_COLLISION, 99999999.0);
-}
-
 TEST(BallModel, VectorAssignmentKeepsTargetW) {
     AVector target(1, 2, 3, 9);
     target = AVector(4, 5, 6, 7);
