@@ -39,16 +39,13 @@ build-checked: configure
 # The native suite once, under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 # Every report fails the run, also one of a program that a test started and whose status nobody
 # reads: the sanitizers write reports into SANITIZER_REPORTS (the test preset's log_path), which
-# must be empty afterwards. The package is the plain build's (the one that ships), and so are how
+# must be empty afterwards (tools/sanitized-run.sh). The package is the plain build's (the one that ships), and so are how
 # fast the display mode ends (label timing: a sanitized program is slower) and the nights (the
 # sanitizers' quarantine holds freed memory back, which a night would take for a leak).
 SANITIZER_REPORTS := build/native-sanitized/sanitizer-reports
 test-native:
-	mkdir -p -m 1777 $(SANITIZER_REPORTS) && rm -f $(SANITIZER_REPORTS)/*
-	$(OWN_ENV) ctest --preset native-sanitized -j $(JOBS) -LE 'package|night' $(CTEST_ARGS); status=$$?; \
-	if compgen -G "$(SANITIZER_REPORTS)/*" >/dev/null; then \
-		tail -n +1 $(SANITIZER_REPORTS)/*; echo "FAILED: the sanitizers' reports above"; exit 1; \
-	fi; exit $$status
+	$(OWN_ENV) tools/sanitized-run.sh $(SANITIZER_REPORTS) -- \
+		ctest --preset native-sanitized -j $(JOBS) -LE 'package|night' $(CTEST_ARGS)
 	$(OWN_ENV) ctest --preset native -j $(JOBS) -L 'package|timing|night'
 
 # Each fuzz target over its seeds in fuzz/corpus and five seconds more (tools/fuzz-run.sh).

@@ -65,18 +65,11 @@ after() {
     ) &
 }
 
-# The sanitized suite, then the reports that any program wrote (see the Makefile's test-native).
+# The sanitized suite through the gate that fails on any report of any program (see the
+# Makefile's test-native).
 sanitized_suite() {
-    local reports=build/native-sanitized/sanitizer-reports
-    mkdir -p -m 1777 "$reports" && rm -f "$reports"/*
-    "${own_env[@]}" ctest --preset native-sanitized -j "$jobs" -LE 'package|night'
-    local status=$?
-    if compgen -G "$reports/*" >/dev/null; then
-        tail -n +1 "$reports"/*
-        echo "FAILED: the sanitizers' reports above"
-        return 1
-    fi
-    return "$status"
+    "${own_env[@]}" tools/sanitized-run.sh build/native-sanitized/sanitizer-reports -- \
+        ctest --preset native-sanitized -j "$jobs" -LE 'package|night'
 }
 release_checks() {
     "${own_env[@]}" JOBS="$jobs" tools/test-dist.sh && "${own_env[@]}" "${xvfb[@]}" tools/test-signing.sh
