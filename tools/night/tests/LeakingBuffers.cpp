@@ -15,27 +15,16 @@
 #include <cstring>
 #include <thread>
 
+#include "tools/night/tests/PlantedHeapLeak.h"
+
 namespace {
 
-constexpr double BYTES_PER_PERIOD = 64.0 * 1024.0;
-// Small blocks, so that even 64 KiB a real hour leaks a block every few seconds; a block is asked
-// for 8 bytes short, the room of the allocator's own header, and so takes exactly this much.
-constexpr size_t BLOCK_BYTES = 64;
-constexpr size_t BLOCK_ASKED = BLOCK_BYTES - sizeof(size_t);
 // Room for the pages written to a buffer until the next one is made.
 constexpr size_t BUFFER_BYTES = 4 * 1024 * 1024;
 constexpr size_t PAGE_BYTES = 4096;
 
 using AClock = std::chrono::steady_clock;
 
-double SecondsFrom(const char* variable) {
-    const char* text = std::getenv(variable);
-    const double seconds = text != nullptr ? std::atof(text) : 0.0;
-    return seconds > 0.0 ? seconds : 60.0;
-}
-
-// Where each leaked block's address goes, so that the compiler cannot drop the allocation.
-void* volatile lastLeak = nullptr;
 
 // A new buffer, none of its pages written to yet.
 char* LeakBuffer() {
@@ -52,8 +41,8 @@ char* LeakBuffer() {
 
 void* Leak(void*) {
     const AClock::time_point start = AClock::now();
-    const double bytesEvery = SecondsFrom("ZEPHIROL_LEAK_BYTES_EVERY");
-    const double objectEvery = SecondsFrom("ZEPHIROL_LEAK_OBJECT_EVERY");
+    const double bytesEvery = planted::SecondsFrom("ZEPHIROL_LEAK_BYTES_EVERY");
+    const double objectEvery = planted::SecondsFrom("ZEPHIROL_LEAK_OBJECT_EVERY");
     long blocks = 0;
     long pages = 0;
     long buffers = 1;
@@ -62,19 +51,14 @@ void* Leak(void*) {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const double seconds = std::chrono::duration<double>(AClock::now() - start).count();
-        for (; blocks < static_cast<long>(seconds / bytesEvery * BYTES_PER_PERIOD / BLOCK_BYTES);
-             ++blocks) {
-            void* block = std::malloc(BLOCK_ASKED);
-            if (block != nullptr) {
-                std::memset(block, 1, BLOCK_ASKED);
-            }
-            lastLeak = block;
+        for (; blocks < planted::BlocksDue(seconds, bytesEvery); ++blocks) {
+            planted::LeakBlock();
         }
         for (; buffers < 1 + static_cast<long>(seconds / objectEvery); ++buffers) {
             buffer = LeakBuffer();
             pagesInBuffer = 0;
         }
-        for (; pages < static_cast<long>(seconds / bytesEvery * BYTES_PER_PERIOD / PAGE_BYTES) &&
+        for (; pages < static_cast<long>(seconds / bytesEvery * planted::BYTES_PER_PERIOD / PAGE_BYTES) &&
                pagesInBuffer < BUFFER_BYTES / PAGE_BYTES;
              ++pages) {
             std::memset(buffer + pagesInBuffer++ * PAGE_BYTES, 1, PAGE_BYTES);

@@ -12,40 +12,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/night/tests/PlantedHeapLeak.h"
+
 namespace {
 
-constexpr double BYTES_PER_PERIOD = 64.0 * 1024.0;
-// Small blocks, so that even 64 KiB a real hour leaks a block every few seconds; a block is asked
-// for 8 bytes short, the room of the allocator's own header, and so takes exactly this much.
-constexpr size_t BLOCK_BYTES = 64;
-constexpr size_t BLOCK_ASKED = BLOCK_BYTES - sizeof(size_t);
 
 using ARealXPending = int (*)(Display*);
 using AClock = std::chrono::steady_clock;
 
-double SecondsFrom(const char* variable) {
-    const char* text = std::getenv(variable);
-    const double seconds = text != nullptr ? std::atof(text) : 0.0;
-    return seconds > 0.0 ? seconds : 60.0;
-}
-
-// Where each leaked block's address goes, so that the compiler cannot drop the allocation.
-void* volatile lastLeak = nullptr;
 
 void Leak(Display* display) {
     static const AClock::time_point start = AClock::now();
-    static const double bytesEvery = SecondsFrom("ZEPHIROL_LEAK_BYTES_EVERY");
-    static const double objectEvery = SecondsFrom("ZEPHIROL_LEAK_OBJECT_EVERY");
+    static const double bytesEvery = planted::SecondsFrom("ZEPHIROL_LEAK_BYTES_EVERY");
+    static const double objectEvery = planted::SecondsFrom("ZEPHIROL_LEAK_OBJECT_EVERY");
     static long blocks = 0;
     static long objects = 0;
     const double seconds = std::chrono::duration<double>(AClock::now() - start).count();
-    const long blocksDue = static_cast<long>(seconds / bytesEvery * BYTES_PER_PERIOD / BLOCK_BYTES);
-    for (; blocks < blocksDue; ++blocks) {
-        void* block = std::malloc(BLOCK_ASKED);
-        if (block != nullptr) {
-            std::memset(block, 1, BLOCK_ASKED);
-        }
-        lastLeak = block;
+    for (; blocks < planted::BlocksDue(seconds, bytesEvery); ++blocks) {
+        planted::LeakBlock();
     }
     for (; objects < static_cast<long>(seconds / objectEvery); ++objects) {
         XCreatePixmap(display, DefaultRootWindow(display), 1, 1,
