@@ -10,7 +10,7 @@ OWN_ENV := env -u WINEPREFIX -u DISPLAY -u LD_LIBRARY_PATH
 # More arguments for ctest, e.g. CTEST_ARGS='-R settings' (one part of a suite).
 CTEST_ARGS ?=
 
-.PHONY: all setup configure build build-checked test test-native test-fuzz test-win test-linux \
+.PHONY: all setup configure-release configure build build-checked test test-native test-fuzz test-win test-linux \
 	test-release run run-linux run-wayland dist soak fuzz night clean
 
 all: build
@@ -18,10 +18,13 @@ all: build
 setup:
 	@tools/setup.sh
 
-configure: setup
+# The trees that the release is built from, and then the trees that only the tests use.
+configure-release: setup
 	cmake --preset native >/dev/null
 	cmake --preset win64 >/dev/null
 	cmake --preset win32 >/dev/null
+
+configure: configure-release
 	cmake --preset native-sanitized >/dev/null
 	cmake --preset fuzz >/dev/null
 
@@ -92,8 +95,14 @@ run-wayland: setup
 
 # make dist [DIST=folder] [SIGN_PFX=cert.pfx SIGN_PASSWORD_FILE=password.txt [SIGN_TIMESTAMP_URL=url]]
 # (the README's "Signing a release"; make passes the SIGN_ variables on in the environment).
+# It builds only what the release holds: the savers and the Linux programs with their manual
+# pages (the tests' programs are no part of it).
 DIST ?= dist
-dist: build
+dist: configure-release
+	cmake --build --preset win64 -j $(JOBS) --target Zephirol
+	cmake --build --preset win32 -j $(JOBS) --target Zephirol
+	cmake --build --preset native -j $(JOBS) --target zephirol zephirol_man_page zephirol-wayland \
+		zephirol-wayland_man_page
 	tools/make-dist.sh "$(DIST)"
 
 # Ten minutes of the full-screen saver with 50 balls at 1920 x 1080 under Wine (not part of `test`).
