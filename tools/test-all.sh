@@ -78,7 +78,9 @@ release_checks() {
 echo "test-all: builds one after another, each suite as soon as its build is there"
 # The Wine suite is the longest, so its build comes first.
 stage build-win64 "${build_cmd[@]}" --preset win64 -j "$jobs"
-after build-win64 -- wine-suite "${own_env[@]}" "${xvfb[@]}" ctest --preset win64 -j "$jobs"
+# Two entries more than cores: most of a Wine entry's time is spent waiting (a night's minute, a
+# window that must show, Wine starting), and the nights alone fill two places for minutes.
+after build-win64 -- wine-suite "${own_env[@]}" "${xvfb[@]}" ctest --preset win64 -j $((jobs + 2))
 # The plain native tree: the programs that ship and the tests that must run unsanitized (the
 # package, how fast a program ends, the nights); the sanitized tree runs everything else.
 stage build-native "${build_cmd[@]}" --preset native -j "$jobs" --target plain_checks
@@ -86,10 +88,12 @@ after build-native -- native-plain "${own_env[@]}" ctest --preset native -j "$jo
     -L 'package|timing|night'
 stage build-win32 "${build_cmd[@]}" --preset win32 -j "$jobs" --target Zephirol
 after build-win64 build-native build-win32 -- release release_checks
-stage build-sanitized "${build_cmd[@]}" --preset native-sanitized -j "$jobs"
-after build-sanitized -- sanitized-suite sanitized_suite
+# The fuzz targets before the sanitized tree: their short run then goes beside its build, and the
+# run ends with the sanitized suite alone.
 stage build-fuzz "${build_cmd[@]}" --preset fuzz -j "$jobs"
 after build-fuzz -- fuzz "${own_env[@]}" ctest --preset fuzz -j "$jobs"
+stage build-sanitized "${build_cmd[@]}" --preset native-sanitized -j "$jobs"
+after build-sanitized -- sanitized-suite sanitized_suite
 wait
 
 # The logs of the stages that failed, whole, one after another.
