@@ -48,6 +48,19 @@ function(zephirol_test_cost test seconds)
     endif()
 endfunction()
 
+# zephirol_wine_nights(LOCK lock TESTS test...): the Windows nights' entries. Each runs in a Wine
+# prefix of its own (its own registry too) and starts first, being long; the entries that name one
+# lock take turns, so that no more than two nights run at once.
+function(zephirol_wine_nights)
+    cmake_parse_arguments(N "" "LOCK" "TESTS" ${ARGN})
+    foreach(test ${N_TESTS})
+        set_tests_properties(${test} PROPERTIES LABELS "wine;monitors;night" TIMEOUT 300
+                             ENVIRONMENT ZEPHIROL_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${test}
+                             RESOURCE_LOCK ${N_LOCK})
+        zephirol_test_cost(${test} 1000)
+    endforeach()
+endfunction()
+
 # A GoogleTest program on the portable core, or on the Win32 half when `windows` is true.
 function(zephirol_add_test_program name windows sources libs)
     add_executable(${name} ${sources})
