@@ -21,6 +21,19 @@ constexpr int WINDOW_HEIGHT = 480;
 constexpr unsigned TRACE_FRAME_INTERVAL = 60;
 constexpr const char* NAMESPACE = "zephirol";
 
+// What the trace calls a kind of surface.
+const char* KindName(ASurfaceKind kind, bool fullscreen) {
+    switch (kind) {
+    case skOverlay:
+        return "overlay";
+    case skBackground:
+        return "background";
+    case skToplevel:
+        break;
+    }
+    return fullscreen ? "fullscreen" : "window";
+}
+
 } // namespace
 
 const wl_surface_listener AOutputSurface::SURFACE_LISTENER = {Entered, Left};
@@ -78,6 +91,7 @@ AOutputSurface::AOutputSurface(const ASurfaceContext& context_, ASurfaceKind kin
         }
     }
     wl_surface_commit(surface); // no buffer: the compositor answers with a configure
+    Trace("surface " + label + " " + KindName(kind, fullscreen));
 }
 
 AOutputSurface::~AOutputSurface() {

@@ -32,6 +32,8 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
         whole = static_cast<bool>(words >> event.frame);
     } else if (event.kind == "areas") {
         whole = static_cast<bool>(words >> event.changed >> event.damaged >> event.drawn);
+    } else if (event.kind == "surface") {
+        whole = static_cast<bool>(words >> event.surfaceKind);
     } else if (event.kind == "gone" || event.kind == "keyboard" || event.kind == "pointer") {
         whole = true;
     }

@@ -1,5 +1,6 @@
 // zephirol-wayland run by a test: on a compositor's socket, with its trace on (one event a line on
 // standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`,
+// `surface OUTPUT KIND` when a surface is made,
 // `keyboard OUTPUT` and `pointer OUTPUT` when the compositor gives one of them to a surface), and
 // what the trace says read back in order. The program runs as whoever runs the tests (root in
 // CI): a client of any user reaches the compositor through the socket's absolute path.
@@ -14,12 +15,15 @@
 
 // One trace line, its fields split.
 struct ATraceEvent {
-    std::string kind; // layout, frame, areas, gone, keyboard, pointer
+    std::string kind; // layout, frame, areas, gone, surface, keyboard, pointer
     std::string output;
     int width = 0; // layout: the buffer's physical pixels
     int height = 0;
     std::string scale; // layout: as written (1, 2, 1.5)
     std::string seed;  // layout
+    // surface: overlay or background (layer-shell), fullscreen (the saver's stand-in window where
+    // there is no layer-shell, or --window --fullscreen) or window
+    std::string surfaceKind;
     long frame = 0;    // frame: its number since the layout
     // areas: shares of the buffer changed, damaged and drawn per frame since the last report
     double changed = 0;
