@@ -29,6 +29,16 @@ public:
     void Layout(int width, int height, unsigned seed, std::uint32_t* memory = nullptr,
                 int stride = 0);
 
+    // Shows the same scene in a width x height frame of the same shape (the surface's scale
+    // changed, say): every ball keeps its place, size and speed relative to the frame, and its
+    // sprite is made anew at its new size. The frame is drawn in `memory` as for Layout, and the
+    // next Draw redraws the whole frame. False, and nothing changed, when nothing was laid out
+    // or the shapes differ by more than a pixel of rounding: that needs a Layout.
+    bool Rescale(int width, int height, std::uint32_t* memory = nullptr, int stride = 0);
+    // Whether a frame of width x height has the shape of the present one, to within a pixel of
+    // rounding either way (a surface's logical size times a scale is rounded to whole pixels).
+    bool SameShape(int width, int height) const;
+
     // Moves the world on by one Update's step length.
     void Update() { Advance(StepLength(speed)); }
     // Moves the world on by `worldTime` units (any length: the world is driven by its events).
@@ -65,8 +75,16 @@ private:
     int ballCount;
     int speed;
     APictureLookup pictures;
+    // A ball's sprite and the size class it was made for, so that a rescale can make it anew.
+    struct ASceneSprite {
+        std::unique_ptr<APixelSprite> sprite;
+        int sizeClass = 0;
+    };
+    // Moves the frame into `memory` (or memory of its own) at width x height.
+    void PlaceFrame(int width, int height, std::uint32_t* memory, int stride);
+
     std::unique_ptr<ABallEnvironment> world;
-    std::vector<std::unique_ptr<APixelSprite>> sprites;
+    std::vector<ASceneSprite> sprites;
     AFrameDamage damage;
     APixelFrame frame;
     bool showWhole = false;

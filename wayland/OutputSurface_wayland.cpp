@@ -177,9 +177,14 @@ void AOutputSurface::Reconfigure() {
     if (!AddBuffer()) {
         return;
     }
-    const unsigned seed = context.nextSeed();
-    scene.Layout(bufferWidth, bufferHeight, seed, buffers.back()->Pixels(),
-                 buffers.back()->Stride());
+    // A change of scale alone (the first preferred scale coming after the first frame, too)
+    // shows the same balls in the new pixels; a new shape is a new scene.
+    if (!scene.Rescale(bufferWidth, bufferHeight, buffers.back()->Pixels(),
+                       buffers.back()->Stride())) {
+        seed = context.nextSeed();
+        scene.Layout(bufferWidth, bufferHeight, seed, buffers.back()->Pixels(),
+                     buffers.back()->Stride());
+    }
     pacing.Restart();
     framesSinceLayout = 0;
     areas = AFrameAreas();

@@ -1,8 +1,9 @@
 // One surface that shows a scene: an overlay or background layer surface on one output, or an
 // xdg-shell window (full-screen on an output where there is no layer-shell, or the --window).
-// It lays its scene out at the buffer's physical pixels whenever its size or scale changes,
-// draws in answer to its frame callbacks only, into a buffer the compositor does not hold, only
-// where the frame changed, and damages only that.
+// It lays its scene out at the buffer's physical pixels: anew when the surface's shape changes,
+// the same balls rescaled when only its scale does. It draws in answer to its frame callbacks
+// only, into a buffer the compositor does not hold, only where the frame changed, and damages
+// only that.
 #pragma once
 
 #include <cstdint>
@@ -125,6 +126,7 @@ private:
     int bufferWidth = 0;
     int bufferHeight = 0;
     int layoutScale120 = 0;
+    unsigned seed = 0; // the scene's
 
     APixelScene scene;
     AFramePacing pacing;

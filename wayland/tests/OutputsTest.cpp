@@ -206,13 +206,18 @@ TEST_F(OutputsOnSway, ScaleTwoGivesBuffersOfThePhysicalSize) {
                 since = saver->Said().size();
                 ASSERT_TRUE(sway->Rescale("HEADLESS-2", 2));
                 ASSERT_TRUE(WaitFor([&] { return saver->Layouts("HEADLESS-2").size() >= 2; }, 20s))
-                    << "the rescaled output was not laid out anew";
+                    << "the rescaled output was not laid out at its new scale";
             }
             const auto layout = saver->WaitForFirstFrame("HEADLESS-2", 20s);
             ASSERT_TRUE(layout.has_value());
             EXPECT_EQ(layout->width, 800) << "the buffer is not of the output's physical pixels";
             EXPECT_EQ(layout->height, 600);
             EXPECT_EQ(layout->scale, "2");
+            // A change of scale alone shows the same scene: every layout keeps the first's seed.
+            for (const ATraceEvent& later : saver->Layouts("HEADLESS-2")) {
+                EXPECT_EQ(later.seed, saver->Layouts("HEADLESS-2").front().seed)
+                    << "the scene was laid out anew at " << later.width << " x " << later.height;
+            }
             EXPECT_EQ(saver->Layouts("HEADLESS-1").size(), 1u);
             EXPECT_EQ(saver->Layouts("HEADLESS-1").at(0).scale, "1");
 
