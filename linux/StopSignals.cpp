@@ -39,6 +39,14 @@ int CatchStopSignals() {
     if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) {
         sigaction(SIGHUP, &action, nullptr);
     }
+    // A parent that blocked them (a daemon's own mask, kept across exec) would have them wait
+    // unseen for as long as the program runs.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     return pipeEnds[0];
 }
 

@@ -4,7 +4,8 @@
 // readable when one arrives. Portable to every POSIX system.
 #pragma once
 
-// Catches the three signals from now on (SIGHUP only where it is not ignored, as under nohup).
+// Catches the three signals from now on (SIGHUP only where it is not ignored, as under nohup), and
+// unblocks them where the parent left them blocked.
 // Returns the descriptor to wait on, or -1 when it cannot be made (the signals then keep their
 // usual effect).
 int CatchStopSignals();

@@ -22,11 +22,11 @@ AKeyboardMap::~AKeyboardMap() {
     xkb_context_unref(context);
 }
 
-void AKeyboardMap::Load(int fd, std::uint32_t size) {
-    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+bool AKeyboardMap::Load(int fd, std::uint32_t size) {
+    void* text = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     close(fd);
     if (text == MAP_FAILED || context == nullptr) {
-        return;
+        return false;
     }
     // The text may end in a 0 byte, which is no part of it.
     const char* chars = static_cast<const char*>(text);
@@ -35,12 +35,20 @@ void AKeyboardMap::Load(int fd, std::uint32_t size) {
                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (loaded == nullptr) {
-        return;
+        return false;
     }
     xkb_state_unref(state);
     xkb_keymap_unref(keymap);
     keymap = loaded;
     state = xkb_state_new(keymap);
+    return state != nullptr;
+}
+
+void AKeyboardMap::SetModifiers(std::uint32_t depressed, std::uint32_t latched,
+                                std::uint32_t locked, std::uint32_t group) {
+    if (state != nullptr) {
+        xkb_state_update_mask(state, depressed, latched, locked, 0, 0, group);
+    }
 }
 
 bool AKeyboardMap::EndsWindow(std::uint32_t key) const {

@@ -1,5 +1,6 @@
-// The keys of the window mode: the compositor's keymap read through xkbcommon, so that q and Esc
-// are found where the user's layout puts them.
+// The keys of the window mode: the compositor's keymap read through xkbcommon, with the modifiers
+// and the layout group the compositor says are in effect, so that q and Esc are found where the
+// user's present layout puts them (q is where a is on a French keyboard).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,13 @@ public:
     AKeyboardMap& operator=(const AKeyboardMap&) = delete;
 
     // Takes the keymap the compositor sent (an xkb text keymap in `fd`, `size` bytes); closes fd.
-    void Load(int fd, std::uint32_t size);
-    // Whether the key (the protocol's key code) is q or Escape in the present keymap.
+    // False when it cannot be read (the keys then end nothing).
+    bool Load(int fd, std::uint32_t size);
+    // The modifiers and the layout group in effect (wl_keyboard.modifiers).
+    void SetModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                      std::uint32_t group);
+    // Whether the key (the protocol's key code) is q or Escape in the present keymap, modifiers
+    // and group.
     bool EndsWindow(std::uint32_t key) const;
 
 private:

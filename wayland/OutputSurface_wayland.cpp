@@ -7,16 +7,17 @@
 #include "viewporter-client-protocol.h"
 #include "wayland/BufferFrame.h"
 #include "wayland/DamageBands.h"
+#include "wayland/Output_wayland.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
 
 namespace {
 
 // A window's size until the compositor chooses one.
 constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 480;
+constexpr const char* WINDOW_TITLE = "Zephirol";
 // Every this many frames of a layout the trace says it is still drawing.
 constexpr unsigned TRACE_FRAME_INTERVAL = 60;
 constexpr const char* NAMESPACE = "zephirol";
@@ -28,7 +29,9 @@ const char* KindName(ASurfaceKind kind, bool fullscreen) {
         return "overlay";
     case skBackground:
         return "background";
-    case skToplevel:
+    case skFullScreen:
+        return "fullscreen";
+    case skWindow:
         break;
     }
     return fullscreen ? "fullscreen" : "window";
@@ -40,8 +43,9 @@ const wl_surface_listener AOutputSurface::SURFACE_LISTENER = {Entered, Left};
 const wl_callback_listener AOutputSurface::FRAME_LISTENER = {FrameDone};
 
 AOutputSurface::AOutputSurface(const ASurfaceContext& context_, ASurfaceKind kind_,
-                               wl_output* output_, std::string label_, bool fullscreen)
+                               wl_output* output_, std::string label_, bool fullscreen_)
     : context(context_), kind(kind_), output(output_), label(std::move(label_)),
+      fullscreen(fullscreen_ || kind_ == skFullScreen),
       scene(context_.ballCount, context_.speed, BallPicture), pacing(context_.speed) {
     surface = wl_compositor_create_surface(context.compositor);
     wl_surface_add_listener(surface, &SURFACE_LISTENER, this);
@@ -52,46 +56,45 @@ AOutputSurface::AOutputSurface(const ASurfaceContext& context_, ASurfaceKind kin
         static const wp_fractional_scale_v1_listener scaleListener = {PreferredScale};
         wp_fractional_scale_v1_add_listener(fractionalScale, &scaleListener, this);
     }
-    if (kind == skToplevel) {
-        xdgSurface = xdg_wm_base_get_xdg_surface(context.wmBase, surface);
-        static const xdg_surface_listener xdgListener = {XdgConfigured};
-        xdg_surface_add_listener(xdgSurface, &xdgListener, this);
-        toplevel = xdg_surface_get_toplevel(xdgSurface);
-        static const xdg_toplevel_listener toplevelListener = {
-            ToplevelConfigured, ToplevelClosed, ToplevelBounds, ToplevelCapabilities};
-        xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
-        xdg_toplevel_set_title(toplevel, "Zephirol");
-        xdg_toplevel_set_app_id(toplevel, "zephirol-wayland");
-        if (fullscreen) {
-            xdg_toplevel_set_fullscreen(toplevel, output);
-        }
+    Trace("surface " + label + " " + KindName(kind, fullscreen));
+    if (kind == skFullScreen || kind == skWindow) {
         logicalWidth = WINDOW_WIDTH;
         logicalHeight = WINDOW_HEIGHT;
-    } else {
-        const bool overlay = kind == skOverlay;
-        layerSurface = zwlr_layer_shell_v1_get_layer_surface(
-            context.layerShell, surface, output,
-            overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
-            NAMESPACE);
-        static const zwlr_layer_surface_v1_listener layerListener = {LayerConfigured, LayerClosed};
-        zwlr_layer_surface_v1_add_listener(layerSurface, &layerListener, this);
-        zwlr_layer_surface_v1_set_anchor(layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-        zwlr_layer_surface_v1_set_exclusive_zone(layerSurface, -1); // over panels too
-        zwlr_layer_surface_v1_set_keyboard_interactivity(
-            layerSurface, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                                  : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-        if (!overlay) {
-            // The wallpaper takes no pointer either: clicks go to the desktop.
-            wl_region* nothing = wl_compositor_create_region(context.compositor);
-            wl_surface_set_input_region(surface, nothing);
-            wl_region_destroy(nothing);
-        }
+        AFrameEvents events;
+        events.configured = [this](int width, int height) { WindowConfigured(width, height); };
+        events.closed = [this] { closed = true; };
+        events.commitAsked = [this] {
+            if (!closed) {
+                wl_surface_commit(surface);
+            }
+        };
+        frame = std::make_unique<AWindowFrame>(context.shell, surface, WINDOW_TITLE,
+                                               kind == skWindow, fullscreen, output,
+                                               std::move(events));
+        return;
+    }
+    const bool overlay = kind == skOverlay;
+    layerSurface = zwlr_layer_shell_v1_get_layer_surface(
+        context.layerShell, surface, output,
+        overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+        NAMESPACE);
+    static const zwlr_layer_surface_v1_listener layerListener = {LayerConfigured, LayerClosed};
+    zwlr_layer_surface_v1_add_listener(layerSurface, &layerListener, this);
+    zwlr_layer_surface_v1_set_anchor(layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_exclusive_zone(layerSurface, -1); // over panels too
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layerSurface, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    if (!overlay) {
+        // The wallpaper takes no pointer either: clicks go to the desktop.
+        wl_region* nothing = wl_compositor_create_region(context.compositor);
+        wl_surface_set_input_region(surface, nothing);
+        wl_region_destroy(nothing);
     }
     wl_surface_commit(surface); // no buffer: the compositor answers with a configure
-    Trace("surface " + label + " " + KindName(kind, fullscreen));
 }
 
 AOutputSurface::~AOutputSurface() {
@@ -107,12 +110,7 @@ AOutputSurface::~AOutputSurface() {
     if (layerSurface != nullptr) {
         zwlr_layer_surface_v1_destroy(layerSurface);
     }
-    if (toplevel != nullptr) {
-        xdg_toplevel_destroy(toplevel);
-    }
-    if (xdgSurface != nullptr) {
-        xdg_surface_destroy(xdgSurface);
-    }
+    frame.reset();
     wl_surface_destroy(surface);
     buffers.clear(); // after the surface: the compositor may read the last one until then
 }
@@ -129,16 +127,25 @@ void AOutputSurface::Left(void* data, wl_surface*, wl_output* output) {
     self->Reconfigure();
 }
 
+void AOutputSurface::OutputGone(wl_output* gone) {
+    if (output == gone) {
+        output = nullptr;
+    }
+    if (enteredOutputs.erase(gone) > 0) {
+        Reconfigure();
+    }
+}
+
 int AOutputSurface::Scale120() const {
     if (preferred120 > 0) {
         return preferred120;
     }
     int scale = 1;
     if (output != nullptr) {
-        scale = context.outputScale(output);
+        scale = AWaylandOutput::ScaleOf(output);
     } else {
         for (wl_output* entered : enteredOutputs) {
-            scale = std::max(scale, context.outputScale(entered));
+            scale = std::max(scale, AWaylandOutput::ScaleOf(entered));
         }
     }
     return std::max(scale, 1) * SCALE_DENOMINATOR;
@@ -199,6 +206,9 @@ void AOutputSurface::Reconfigure() {
 }
 
 void AOutputSurface::SendFrame() {
+    if (closed) {
+        return;
+    }
     std::optional<std::size_t> index = pool.Free();
     if (!index && pool.CanAdd()) {
         if (!AddBuffer()) {
@@ -246,9 +256,10 @@ void AOutputSurface::SendFrame() {
 }
 
 bool AOutputSurface::AddBuffer() {
-    const std::size_t index = pool.Add();
+    // Counted in the pool only once it is made: a pool entry without a buffer would be drawn into.
+    const std::size_t index = pool.Count();
     std::string error;
-    buffers.push_back(AShmBuffer::Create(
+    std::unique_ptr<AShmBuffer> buffer = AShmBuffer::Create(
         context.shm, bufferWidth, bufferHeight, context.shmFormat,
         [this, index] {
             pool.Release(index);
@@ -257,11 +268,13 @@ bool AOutputSurface::AddBuffer() {
                 SendFrame();
             }
         },
-        error));
-    if (!buffers.back()) {
+        error);
+    if (!buffer) {
         Fail(error);
         return false;
     }
+    buffers.push_back(std::move(buffer));
+    pool.Add();
     return true;
 }
 
@@ -269,6 +282,9 @@ void AOutputSurface::FrameDone(void* data, wl_callback* callback, std::uint32_t 
     auto* self = static_cast<AOutputSurface*>(data);
     wl_callback_destroy(callback);
     self->frameCallback = nullptr;
+    if (self->closed) {
+        return;
+    }
     self->scene.Advance(self->pacing.WorldTimeFor(time));
     self->SendFrame();
 }
@@ -289,25 +305,16 @@ void AOutputSurface::LayerClosed(void* data, zwlr_layer_surface_v1*) {
     self->closed = true;
 }
 
-void AOutputSurface::XdgConfigured(void* data, xdg_surface* xdgSurface, std::uint32_t serial) {
-    auto* self = static_cast<AOutputSurface*>(data);
-    xdg_surface_ack_configure(xdgSurface, serial);
-    self->configured = true;
-    self->Reconfigure();
-}
-
-void AOutputSurface::ToplevelConfigured(void* data, xdg_toplevel*, std::int32_t width,
-                                        std::int32_t height, wl_array*) {
-    auto* self = static_cast<AOutputSurface*>(data);
+void AOutputSurface::WindowConfigured(int width, int height) {
     if (width > 0 && height > 0) { // else the window keeps the size it has
-        self->logicalWidth = width;
-        self->logicalHeight = height;
+        logicalWidth = width;
+        logicalHeight = height;
     }
-}
-
-void AOutputSurface::ToplevelClosed(void* data, xdg_toplevel*) {
-    auto* self = static_cast<AOutputSurface*>(data);
-    self->closed = true;
+    if (!configured) {
+        Trace("decoration " + label + " " + AWindowFrame::DecorationName(frame->Decoration()));
+    }
+    configured = true;
+    Reconfigure();
 }
 
 void AOutputSurface::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {

@@ -20,12 +20,10 @@
 #include "wayland/FrameAreas.h"
 #include "wayland/FramePacing.h"
 #include "wayland/ShmBuffer_wayland.h"
+#include "wayland/WindowFrame_wayland.h"
 
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
-struct xdg_wm_base;
-struct xdg_surface;
-struct xdg_toplevel;
 struct wp_viewporter;
 struct wp_viewport;
 struct wp_fractional_scale_manager_v1;
@@ -38,13 +36,11 @@ struct ASurfaceContext {
     wl_shm* shm = nullptr;
     std::uint32_t shmFormat = 0;
     zwlr_layer_shell_v1* layerShell = nullptr;
-    xdg_wm_base* wmBase = nullptr;
+    AFrameShell shell; // windows
     wp_viewporter* viewporter = nullptr;
     wp_fractional_scale_manager_v1* fractionalScales = nullptr;
     int ballCount = 0;
     int speed = 0;
-    // The whole-number scale of an output the surface is on (1 when unknown).
-    std::function<int(wl_output*)> outputScale;
     // The seed of the next scene: each one differs, so that equal outputs show different balls.
     std::function<unsigned()> nextSeed;
     // The surface cannot go on: the run ends with this message.
@@ -54,13 +50,14 @@ struct ASurfaceContext {
 enum ASurfaceKind {
     skOverlay,    // the saver's layer surface, taking the keyboard
     skBackground, // the wallpaper's layer surface, taking no input
-    skToplevel,   // an xdg-shell window
+    skFullScreen, // the saver's full-screen window where there is no layer-shell
+    skWindow,     // --window: decorated, full-screen when asked
 };
 
 class AOutputSurface {
 public:
     // `output` is the output it goes on (null: the compositor's choice, for a window); `label` is
-    // what the trace calls it (the output's name, or "window").
+    // what the trace calls it (the output's name, or "window"); `fullscreen` for a window.
     AOutputSurface(const ASurfaceContext& context, ASurfaceKind kind, wl_output* output,
                    std::string label, bool fullscreen);
     ~AOutputSurface();
@@ -71,9 +68,12 @@ public:
     const std::string& Label() const { return label; }
     // The output it is on changed its scale (or its description is complete).
     void OutputChanged() { Reconfigure(); }
-    // The compositor dropped the layer surface (its output went) or asked to close the window.
+    // An output is going: the surface no longer counts it among those it is on.
+    void OutputGone(wl_output* gone);
+    // The compositor dropped the layer surface (its output went), the user closed the window, or
+    // the surface failed; nothing is drawn or committed on it from then on.
     bool Closed() const { return closed; }
-    bool IsToplevel() const { return toplevel != nullptr; }
+    bool IsWindow() const { return frame != nullptr; }
 
 private:
     static const struct wl_surface_listener SURFACE_LISTENER;
@@ -85,12 +85,8 @@ private:
     static void LayerConfigured(void* data, zwlr_layer_surface_v1*, std::uint32_t serial,
                                 std::uint32_t width, std::uint32_t height);
     static void LayerClosed(void* data, zwlr_layer_surface_v1*);
-    static void XdgConfigured(void* data, xdg_surface*, std::uint32_t serial);
-    static void ToplevelConfigured(void* data, xdg_toplevel*, std::int32_t width,
-                                   std::int32_t height, wl_array* states);
-    static void ToplevelClosed(void* data, xdg_toplevel*);
-    static void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
-    static void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+    // The window's frame: the compositor's size (0 x 0 keeps the present one).
+    void WindowConfigured(int width, int height);
     static void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale);
 
     // The scale in 120ths the buffers are drawn at now.
@@ -109,8 +105,7 @@ private:
     std::string label;
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layerSurface = nullptr;
-    xdg_surface* xdgSurface = nullptr;
-    xdg_toplevel* toplevel = nullptr;
+    std::unique_ptr<AWindowFrame> frame;
     wp_viewport* viewport = nullptr;
     wp_fractional_scale_v1* fractionalScale = nullptr;
     wl_callback* frameCallback = nullptr;
@@ -121,6 +116,7 @@ private:
     std::set<wl_output*> enteredOutputs;
     bool configured = false;
     bool closed = false;
+    bool fullscreen = false;
 
     // What the scene was laid out for.
     int bufferWidth = 0;

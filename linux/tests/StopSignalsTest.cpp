@@ -64,6 +64,24 @@ int ExitCodeInChild(const std::function<int()>& run) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
+TEST(StopSignals, SignalsTheParentBlockedAreUnblocked) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        EXPECT_EQ(ExitCodeInChild([signal] {
+                      // As a parent's mask reaches a program it starts: blocked before.
+                      sigset_t blocked;
+                      sigemptyset(&blocked);
+                      sigaddset(&blocked, SIGTERM);
+                      sigaddset(&blocked, SIGINT);
+                      sigaddset(&blocked, SIGHUP);
+                      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+                      return CatchAndRaise(signal);
+                  }),
+                  OK)
+            << "a blocked signal waits unseen: it never wakes the loop";
+    }
+}
+
 TEST(StopSignals, AnIgnoredHangupStaysIgnored) {
     EXPECT_EQ(ExitCodeInChild(IgnoreHangupThenCatchAndRaise), OK)
         << "a negative code: the child died of that signal";

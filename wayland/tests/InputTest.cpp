@@ -1,7 +1,11 @@
 // What ends the saver on a headless sway and what does not: a key, a button, the wheel end it
-// with status 0; the pointer ends it on its sixth move to a new place, not before; --background
-// takes no input at all; --window ends on q, Esc or being closed.
+// with status 0, on any seat; the pointer ends it when it goes beyond a nudge, however many
+// reports the nudge takes; --background takes no input at all; --window ends on q, Esc or being
+// closed, has a title bar of the compositor's and an arrow over it.
 #include <linux/input-event-codes.h>
+
+#include <regex>
+#include <sstream>
 
 #include "wayland/tests/PortablePixmap.h"
 #include "wayland/tests/SaverOnSway.h"
@@ -67,21 +71,34 @@ TEST_F(InputOnSway, AKeyAButtonOrTheWheelEndsTheSaverWithStatusZero) {
     }
 }
 
-TEST_F(InputOnSway, ThePointerEndsTheSaverOnItsSixthMoveNotBefore) {
+TEST_F(InputOnSway, ANudgeOfThePointerLeavesTheSaverAndAMoveEndsIt) {
     struct ACase {
-        int moves;
+        const char* what;
+        std::vector<std::pair<double, double>> moves; // by, in logical pixels
         bool ends;
     };
-    const ACase cases[] = {{1, false}, {5, false}, {6, true}, {12, true}};
+    const ACase cases[] = {
+        {"a 1000 Hz mouse's one-pixel nudge, six reports",
+         {{1 / 6.0, 0}, {1 / 6.0, 0}, {1 / 6.0, 0}, {1 / 6.0, 0}, {1 / 6.0, 0}, {1 / 6.0, 0}},
+         false},
+        {"two pixels each way and back, twelve reports",
+         {{1, 0}, {1, 0}, {0, 1}, {0, 1}, {-1, -1}, {-1, -1}, {-1, 0}, {-1, 0}, {0, -1}, {0, -1},
+          {1, 1}, {1, 1}},
+         false},
+        {"three pixels to the right", {{1, 0}, {1, 0}, {1, 0}}, true},
+        {"a move across the output", {{40, 25}}, true},
+    };
     for (const ACase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.moves) + " moves");
+        SCOPED_TRACE(c.what);
         std::unique_ptr<AVirtualPointer> pointer;
         [&] {
             ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
             pointer = PointerAtRest(*sway);
             ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
             ASSERT_TRUE(Focused("pointer", "HEADLESS-1"));
-            Move(*pointer, c.moves);
+            for (const auto& [dx, dy] : c.moves) {
+                ASSERT_TRUE(pointer->MoveBy(dx, dy));
+            }
             if (c.ends) {
                 ExpectEndsWith(0);
             } else {
@@ -91,6 +108,31 @@ TEST_F(InputOnSway, ThePointerEndsTheSaverOnItsSixthMoveNotBefore) {
         pointer.reset();
         StopAll();
     }
+}
+
+// A second seat (a second keyboard and mouse set apart, a remote desktop's) reaches the saver:
+// its button ends it.
+TEST_F(InputOnSway, InputOnASecondSeatEndsTheSaver) {
+    ASSERT_TRUE(StartSway({{640, 480}, {800, 600}}));
+    ASSERT_TRUE(sway->Command("seat second fallback false"));
+    auto pointer = std::make_unique<AVirtualPointer>(sway->Socket(), "second");
+    ASSERT_TRUE(pointer->Ready()) << pointer->Failure();
+    ASSERT_TRUE(pointer->MoveTo(320, 240, LAYOUT_WIDTH, LAYOUT_HEIGHT));
+    ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const ATraceEvent& event : saver->Trace()) {
+                if (event.kind == "pointer" && event.seat == "second") {
+                    return true;
+                }
+            }
+            return false;
+        },
+        20s))
+        << "the second seat's pointer never came over the saver; it said:\n"
+        << saver->Said();
+    ASSERT_TRUE(pointer->Click(BTN_LEFT));
+    ExpectEndsWith(0);
 }
 
 TEST_F(InputOnSway, TheBackgroundTakesNoInput) {
@@ -159,6 +201,51 @@ TEST_F(InputOnSway, AWindowEndsOnQOrEscapeOrBeingClosed) {
             ASSERT_TRUE(c.end(*sway));
             ExpectEndsWith(0);
         }();
+        StopAll();
+    }
+}
+
+// The window looks like one: the compositor draws its title bar and close button where it offers
+// to (sway does), and the pointer shows an arrow over it, where over the saver it shows none.
+TEST_F(InputOnSway, AWindowHasTheCompositorsTitleBarAndAnArrowOverIt) {
+    const std::regex arrow(R"(wl_pointer@\d+\.set_cursor\(\d+, wl_surface@\d+, )");
+    const std::regex none(R"(wl_pointer@\d+\.set_cursor\(\d+, nil, )");
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "--window" : "the saver");
+        std::unique_ptr<AVirtualPointer> pointer;
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}}));
+            pointer = std::make_unique<AVirtualPointer>(sway->Socket());
+            ASSERT_TRUE(pointer->Ready()) << pointer->Failure();
+            ASSERT_TRUE(pointer->MoveTo(320, 240, 640, 480));
+            const std::string surface = window ? "window" : "HEADLESS-1";
+            ASSERT_TRUE(StartSaver(window ? std::vector<std::string>{"--window"}
+                                          : std::vector<std::string>{},
+                                   {surface}, {{"WAYLAND_DEBUG", "client"}}));
+            ASSERT_TRUE(Focused("pointer", surface));
+            // The request goes out as the entry is handled; the next frame's trace comes after.
+            ASSERT_TRUE(saver->WaitForFrameAfter(surface, saver->LastFrame(surface), 20s));
+            const std::string log = saver->Said();
+            bool arrowShown = false;
+            bool noneShown = false;
+            std::istringstream lines(log);
+            for (std::string line; std::getline(lines, line);) {
+                arrowShown = arrowShown || std::regex_search(line, arrow);
+                noneShown = noneShown || std::regex_search(line, none);
+            }
+            EXPECT_EQ(arrowShown, window) << "the arrow over the window, none over the saver";
+            EXPECT_EQ(noneShown, !window);
+            std::string decoration = "(not traced)";
+            for (const ATraceEvent& event : saver->Trace()) {
+                if (event.kind == "decoration") {
+                    decoration = event.decoration;
+                }
+            }
+            if (window) {
+                EXPECT_EQ(decoration, "server") << "sway offers to draw the title bar";
+            }
+        }();
+        pointer.reset();
         StopAll();
     }
 }

@@ -34,7 +34,11 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
         whole = static_cast<bool>(words >> event.changed >> event.damaged >> event.drawn);
     } else if (event.kind == "surface") {
         whole = static_cast<bool>(words >> event.surfaceKind);
-    } else if (event.kind == "gone" || event.kind == "keyboard" || event.kind == "pointer") {
+    } else if (event.kind == "keyboard" || event.kind == "pointer") {
+        whole = static_cast<bool>(words >> event.seat);
+    } else if (event.kind == "decoration") {
+        whole = static_cast<bool>(words >> event.decoration);
+    } else if (event.kind == "gone" || event.kind == "seat" || event.kind == "cursor") {
         whole = true;
     }
     std::string more;

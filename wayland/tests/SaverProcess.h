@@ -1,7 +1,8 @@
 // zephirol-wayland run by a test: on a compositor's socket, with its trace on (one event a line on
 // standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`,
-// `surface OUTPUT KIND` when a surface is made,
-// `keyboard OUTPUT` and `pointer OUTPUT` when the compositor gives one of them to a surface), and
+// `surface OUTPUT KIND` when a surface is made, `decoration window server|client|none` when the
+// window is first configured, `seat NAME` as each seat names itself, `keyboard OUTPUT SEAT` and
+// `pointer OUTPUT SEAT` when the compositor gives one of them to a surface), and
 // what the trace says read back in order. The program runs as whoever runs the tests (root in
 // CI): a client of any user reaches the compositor through the socket's absolute path.
 #pragma once
@@ -15,7 +16,7 @@
 
 // One trace line, its fields split.
 struct ATraceEvent {
-    std::string kind; // layout, frame, areas, gone, surface, keyboard, pointer
+    std::string kind; // layout, frame, areas, gone, surface, decoration, seat, keyboard, pointer
     std::string output;
     int width = 0; // layout: the buffer's physical pixels
     int height = 0;
@@ -24,6 +25,8 @@ struct ATraceEvent {
     // surface: overlay or background (layer-shell), fullscreen (the saver's stand-in window where
     // there is no layer-shell, or --window --fullscreen) or window
     std::string surfaceKind;
+    std::string seat;       // keyboard, pointer: the seat whose device it is
+    std::string decoration; // decoration: server, client or none
     long frame = 0;    // frame: its number since the layout
     // areas: shares of the buffer changed, damaged and drawn per frame since the last report
     double changed = 0;

@@ -2,6 +2,7 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -12,15 +13,26 @@ void AVirtualPointer::Global(void* data, wl_registry* registry, unsigned name,
     if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         self->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat == nullptr) {
-        self->seat = static_cast<wl_seat*>(
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+        auto* seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5));
+        self->seats.push_back({seat, ""});
+        static const wl_seat_listener seatListener = {
+            [](void*, wl_seat*, std::uint32_t) {},
+            [](void* data, wl_seat* seat, const char* name) {
+                for (auto& known : static_cast<AVirtualPointer*>(data)->seats) {
+                    if (known.first == seat) {
+                        known.second = name;
+                    }
+                }
+            }};
+        wl_seat_add_listener(seat, &seatListener, self);
     }
 }
 
 void AVirtualPointer::GlobalRemove(void*, wl_registry*, unsigned) {}
 
-AVirtualPointer::AVirtualPointer(const std::string& socket) {
+AVirtualPointer::AVirtualPointer(const std::string& socket, const std::string& seatName) {
     display = wl_display_connect(socket.c_str());
     if (display == nullptr) {
         failure = "cannot connect to " + socket;
@@ -29,12 +41,22 @@ AVirtualPointer::AVirtualPointer(const std::string& socket) {
     static const wl_registry_listener listener{Global, GlobalRemove};
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &listener, this);
-    if (wl_display_roundtrip(display) < 0) {
+    // The globals, then the seats' names.
+    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
         failure = "the compositor did not answer";
         return;
     }
     if (manager == nullptr) {
         failure = "the compositor offers no zwlr_virtual_pointer_manager_v1";
+        return;
+    }
+    for (const auto& known : seats) {
+        if (seat == nullptr && (seatName.empty() || known.second == seatName)) {
+            seat = known.first;
+        }
+    }
+    if (seat == nullptr && !seatName.empty()) {
+        failure = "the compositor has no seat named " + seatName;
         return;
     }
     pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
@@ -54,8 +76,8 @@ AVirtualPointer::~AVirtualPointer() {
     if (manager != nullptr) {
         zwlr_virtual_pointer_manager_v1_destroy(manager);
     }
-    if (seat != nullptr) {
-        wl_seat_destroy(seat);
+    for (const auto& known : seats) {
+        wl_seat_destroy(known.first);
     }
     if (registry != nullptr) {
         wl_registry_destroy(registry);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct wl_display;
 struct wl_registry;
@@ -13,8 +15,9 @@ struct zwlr_virtual_pointer_v1;
 
 class AVirtualPointer {
 public:
-    // Connects to the compositor at `socket` (an absolute path) and makes the device.
-    explicit AVirtualPointer(const std::string& socket);
+    // Connects to the compositor at `socket` (an absolute path) and makes the device, on the seat
+    // named `seat` (empty: the compositor's first).
+    explicit AVirtualPointer(const std::string& socket, const std::string& seat = "");
     // Removes the device and disconnects.
     ~AVirtualPointer();
     AVirtualPointer(const AVirtualPointer&) = delete;
@@ -46,7 +49,8 @@ private:
     unsigned time = 0; // milliseconds of the device's own clock
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
-    wl_seat* seat = nullptr;
+    std::vector<std::pair<wl_seat*, std::string>> seats; // every seat, with its name
+    wl_seat* seat = nullptr;                             // the device's
     zwlr_virtual_pointer_manager_v1* manager = nullptr;
     zwlr_virtual_pointer_v1* pointer = nullptr;
 };

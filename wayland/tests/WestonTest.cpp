@@ -1,6 +1,7 @@
 // On a headless weston, which has xdg-shell and no layer-shell (as GNOME): the saver says once
 // that there is no layer-shell and falls back to a full-screen window on the output, which shows
-// moving balls over the whole screen; it still ends on a signal with status 0.
+// moving balls over the whole screen; it still ends on a signal with status 0. The window mode
+// draws its own title bar, as weston draws none.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -35,16 +36,25 @@ protected:
             [&] { return weston.Picture(); },
             [](const ACensus& c) { return c.NotBlack() > c.width * c.height / 2; }, 20s);
         ASSERT_TRUE(desktop.has_value()) << "weston's desktop did not appear";
+    }
 
-        saver = std::make_unique<ASaverProcess>(weston.Socket(), std::vector<std::string>{});
-        ASSERT_TRUE(
-            WaitFor([&] { return !saver->LaidOutOutputs().empty() || !saver->Running(); }, 20s))
-            << "nothing laid out; it said:\n"
-            << saver->Said();
-        ASSERT_FALSE(saver->LaidOutOutputs().empty()) << saver->Said();
+    // Starts the program with `arguments` and waits for its first frame; false, with a failure,
+    // when it does not come.
+    bool StartSaver(const std::vector<std::string>& arguments,
+                    const std::map<std::string, std::string>& environment = {}) {
+        saver = std::make_unique<ASaverProcess>(weston.Socket(), arguments, environment);
+        if (!WaitFor([&] { return !saver->LaidOutOutputs().empty() || !saver->Running(); },
+                     20s) ||
+            saver->LaidOutOutputs().empty()) {
+            ADD_FAILURE() << "nothing laid out; it said:\n" << saver->Said();
+            return false;
+        }
         output = saver->LaidOutOutputs().front();
         layout = saver->WaitForFirstFrame(output, 20s);
-        ASSERT_TRUE(layout.has_value()) << "no first frame; it said:\n" << saver->Said();
+        if (!layout) {
+            ADD_FAILURE() << "no first frame; it said:\n" << saver->Said();
+        }
+        return layout.has_value();
     }
 
     void TearDown() override {
@@ -64,6 +74,7 @@ protected:
 };
 
 TEST_F(SaverOnWeston, SaysOnceThatThereIsNoLayerShellAndFallsBackToAFullScreenWindow) {
+    ASSERT_TRUE(StartSaver({}));
     EXPECT_EQ(output, "headless") << "the output by its name";
     EXPECT_EQ(layout->width, WIDTH) << "the window does not cover the screen";
     EXPECT_EQ(layout->height, HEIGHT);
@@ -82,6 +93,7 @@ TEST_F(SaverOnWeston, SaysOnceThatThereIsNoLayerShellAndFallsBackToAFullScreenWi
 }
 
 TEST_F(SaverOnWeston, TheFallbackWindowShowsMovingBallsOverTheWholeScreen) {
+    ASSERT_TRUE(StartSaver({}));
     // Balls of all four colours over the whole screen, panel included, moving.
     const auto picture =
         CensusUntil([&] { return weston.Picture(); },
@@ -107,6 +119,27 @@ TEST_F(SaverOnWeston, TheFallbackWindowShowsMovingBallsOverTheWholeScreen) {
                             20s)
                     .has_value())
         << "the balls stand still";
+}
+
+// weston draws no title bars (it offers no xdg-decoration): the program draws its own through
+// libdecor, in subsurfaces around the balls.
+TEST_F(SaverOnWeston, AWindowHasATitleBarTheProgramDraws) {
+    ASSERT_TRUE(StartSaver({"--window"}, {{"WAYLAND_DEBUG", "client"}}));
+    EXPECT_EQ(output, "window");
+    std::string decoration;
+    for (const ATraceEvent& event : saver->Trace()) {
+        if (event.kind == "decoration") {
+            decoration = event.decoration;
+        }
+    }
+    EXPECT_EQ(decoration, "client") << saver->MessageText();
+    EXPECT_NE(saver->Said().find("get_subsurface("), std::string::npos)
+        << "no subsurface was made for the decorations";
+    EXPECT_TRUE(saver->WaitForFrameAfter(output, 1, 20s)) << "it draws no more frames";
+    const auto picture = CensusUntil([&] { return weston.Picture(); },
+                                     [](const ACensus& c) { return c.ShowsBalls(); }, 20s);
+    ASSERT_TRUE(picture.has_value()) << "no balls in the window";
+    KeepPicture(*picture, "weston-window");
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "wayland/Output_wayland.h"
+
+#include "wayland/OutputSurface_wayland.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+namespace {
+
+constexpr std::uint32_t OUTPUT_VERSION = 4;     // the output's name
+constexpr std::uint32_t XDG_OUTPUT_VERSION = 3; // names from version 2 on, for older wl_output
+
+} // namespace
+
+AWaylandOutput::AWaylandOutput(wl_registry* registry, std::uint32_t name_, std::uint32_t offered,
+                               std::function<void(AWaylandOutput&)> described)
+    : globalName(name_), version(offered < OUTPUT_VERSION ? offered : OUTPUT_VERSION),
+      output(static_cast<wl_output*>(
+          wl_registry_bind(registry, name_, &wl_output_interface, version))),
+      described_(std::move(described)), name("output-" + std::to_string(name_)),
+      named(version >= WL_OUTPUT_NAME_SINCE_VERSION) {
+    static const wl_output_listener listener = {Geometry, Mode,  Done,
+                                                Scaled,   Named, Description};
+    wl_output_add_listener(output, &listener, this);
+}
+
+AWaylandOutput::~AWaylandOutput() {
+    surface.reset();
+    if (xdgOutput != nullptr) {
+        zxdg_output_v1_destroy(xdgOutput);
+    }
+    if (version >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(output);
+    } else {
+        wl_output_destroy(output);
+    }
+}
+
+AWaylandOutput* AWaylandOutput::Of(wl_output* output) {
+    return output != nullptr ? static_cast<AWaylandOutput*>(wl_output_get_user_data(output))
+                             : nullptr;
+}
+
+int AWaylandOutput::ScaleOf(wl_output* output) {
+    const AWaylandOutput* known = Of(output);
+    return known != nullptr ? known->scale : 1;
+}
+
+void AWaylandOutput::AskName(zxdg_output_manager_v1* names) {
+    if (named || xdgOutput != nullptr) {
+        return;
+    }
+    if (names == nullptr || zxdg_output_manager_v1_get_version(names) <
+                                ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
+        named = true; // nothing can tell it
+        if (described) {
+            described_(*this);
+        }
+        return;
+    }
+    xdgOutput = zxdg_output_manager_v1_get_xdg_output(names, output);
+    static const zxdg_output_v1_listener listener = {XdgPosition, XdgSize, XdgDone, XdgNamed,
+                                                     XdgDescription};
+    zxdg_output_v1_add_listener(xdgOutput, &listener, this);
+}
+
+void AWaylandOutput::Done(void* data, wl_output*) {
+    auto* self = static_cast<AWaylandOutput*>(data);
+    self->described = true;
+    if (self->named) {
+        self->described_(*self);
+    }
+}
+
+void AWaylandOutput::Scaled(void* data, wl_output*, std::int32_t factor) {
+    static_cast<AWaylandOutput*>(data)->scale = factor > 0 ? factor : 1;
+}
+
+void AWaylandOutput::Named(void* data, wl_output*, const char* name) {
+    static_cast<AWaylandOutput*>(data)->name = name;
+}
+
+void AWaylandOutput::XdgNamed(void* data, zxdg_output_v1*, const char* name) {
+    auto* self = static_cast<AWaylandOutput*>(data);
+    if (self->named) {
+        return;
+    }
+    self->name = name;
+    self->named = true;
+    if (self->described) {
+        self->described_(*self);
+    }
+}
