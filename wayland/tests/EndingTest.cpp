@@ -1,7 +1,12 @@
 // How the saver ends on a headless sway without input: SIGTERM and SIGINT end it with status 0,
 // quickly (the goal is 100 ms; the figures are printed), and so do they and SIGHUP while the
-// compositor does not answer; the compositor going ends it with a message and status 1.
+// compositor does not answer, and when the parent had them blocked; the compositor going ends it
+// with a message and status 1, but the end of a connection handed over in WAYLAND_SOCKET (a lock
+// screen's plugin host closes it at unlock) is the normal end; a buffer that cannot be made ends
+// it with a message and status 1, not a crash.
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -174,6 +179,85 @@ TEST_F(EndingOnSway, TheCompositorGoingEndsItWithAMessageAndStatusOne) {
     EXPECT_TRUE(sway->Stop());
     ExpectEndsWith(1);
     EXPECT_FALSE(saver->MessageText().empty()) << "it ended without a word";
+}
+
+// A daemon that runs the saver may have the stop signals blocked in its own mask, which a
+// program it starts inherits; the saver must still end on them.
+TEST_F(EndingOnSway, ASignalTheParentHadBlockedStillEndsIt) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}}));
+            sigset_t blocked;
+            sigset_t before;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, signal);
+            pthread_sigmask(SIG_BLOCK, &blocked, &before);
+            // Started with the signal blocked, as posix_spawn hands the mask on.
+            saver = std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{});
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            ASSERT_TRUE(saver->WaitForFirstFrame("HEADLESS-1", PATIENCE).has_value())
+                << saver->Said();
+            saver->Process().Signal(signal);
+            const auto status = saver->Process().WaitForExit(10s);
+            ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal: it waits "
+                                               "blocked";
+            ASSERT_TRUE(WIFEXITED(*status)) << "it died of the signal instead of ending";
+            EXPECT_EQ(WEXITSTATUS(*status), 0) << saver->Said();
+        }();
+        StopAll();
+    }
+}
+
+TEST_F(EndingOnSway, TheEndOfAHandedOverConnectionIsTheNormalEnd) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    // The program's end is inherited; the host's stays here, answers nothing, and closes.
+    ASSERT_EQ(fcntl(ends[1], F_SETFD, 0), 0);
+    saver = std::make_unique<ASaverProcess>(
+        "", std::vector<std::string>{},
+        std::map<std::string, std::string>{{"WAYLAND_SOCKET", std::to_string(ends[1])},
+                                           {"WAYLAND_DISPLAY", ""}});
+    close(ends[1]);
+    ASSERT_TRUE(saver->Process().Started());
+    // Its first request (the registry) shows that it is connected and waiting for an answer.
+    char request[64];
+    ASSERT_GT(read(ends[0], request, sizeof request), 0) << saver->Said();
+    close(ends[0]);
+    EXPECT_EQ(saver->WaitForExitCode(10s), 0) << saver->Said();
+    EXPECT_EQ(saver->MessageText(), "") << "the normal end said something";
+}
+
+// A buffer that cannot be made when an output grows (here: shared memory beyond what the process
+// may write, as when memory runs out) ends the program with a message and status 1.
+TEST_F(EndingOnSway, ABufferThatCannotBeMadeEndsItWithAMessage) {
+    ASSERT_TRUE(StartSway({{640, 480}}));
+    // 640 x 480 buffers fit in 4 MiB, 1920 x 1080 ones do not. The limit, and the signal that
+    // going beyond it would raise left ignored, are handed on to the program.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 4u << 20;
+    struct sigaction ignore {};
+    struct sigaction wasXfsz {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &wasXfsz);
+    setrlimit(RLIMIT_FSIZE, &small);
+    saver = std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{});
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &wasXfsz, nullptr);
+    ASSERT_TRUE(saver->WaitForFirstFrame("HEADLESS-1", PATIENCE).has_value()) << saver->Said();
+
+    ASSERT_TRUE(sway->Resize("HEADLESS-1", 1920, 1080));
+    const auto status = saver->Process().WaitForExit(20s);
+    ASSERT_TRUE(status.has_value()) << "it ran on without buffers; it said:\n" << saver->Said();
+    ASSERT_TRUE(WIFEXITED(*status)) << "it died of signal " << WTERMSIG(*status)
+                                    << "; it said:\n"
+                                    << saver->Said();
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_NE(saver->MessageText().find("shared memory"), std::string::npos)
+        << "no message about the buffer; it said:\n"
+        << saver->Said();
 }
 
 } // namespace

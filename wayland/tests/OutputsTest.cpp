@@ -2,8 +2,11 @@
 // colours over the whole output, in a scene of its own; an output added during the run gets
 // balls; one removed takes its scene and buffers with it; one made larger is laid out anew while
 // the other keeps its scene; --output uses the one output it names; scale 2 gives buffers of the
-// output's physical pixels.
+// output's physical pixels, and a change of scale alone keeps the scene; a window says so when
+// its output is not there, and takes the scale of the output it moved to when its own went.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
@@ -28,6 +31,38 @@ bool AnyLine(const std::string& log, const std::regex& pattern) {
         }
     }
     return false;
+}
+
+// The requests on a wl_surface whose layer surface the compositor had closed, in libwayland's
+// log: the first such line; empty when there is none, and a complaint when nothing was closed.
+std::string RequestsAfterClosed(const std::string& log) {
+    const std::regex made(
+        R"(-> zwlr_layer_shell_v1@\d+\.get_layer_surface\(new id zwlr_layer_surface_v1@(\d+), wl_surface@(\d+),)");
+    const std::regex closed(R"(zwlr_layer_surface_v1@(\d+)\.closed\(\))");
+    const std::regex request(R"(-> wl_surface@(\d+)\.(attach|commit|damage_buffer)\()");
+    std::map<std::string, std::string> surfaceOf; // layer surface -> wl_surface
+    std::set<std::string> gone;                   // wl_surfaces of closed layer surfaces
+    bool anyClosed = false;
+    std::istringstream lines(log);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, made)) {
+            surfaceOf[match[1]] = match[2];
+        } else if (std::regex_search(line, match, closed)) {
+            gone.insert(surfaceOf[match[1]]);
+            anyClosed = true;
+        } else if (std::regex_search(line, match, request) && gone.count(match[1]) > 0) {
+            return line;
+        } else if (line.find("wl_surface@") != std::string::npos &&
+                   line.find(".destroy()") != std::string::npos) {
+            // A surface destroyed: its id may serve a new object from now on.
+            std::smatch destroyed;
+            if (std::regex_search(line, destroyed, std::regex(R"(wl_surface@(\d+)\.destroy)"))) {
+                gone.erase(destroyed[1]);
+            }
+        }
+    }
+    return anyClosed ? "" : "(the log shows no layer surface closed)";
 }
 
 TEST_F(OutputsOnSway, EachOutputShowsMovingBallsOfAllFourColoursInASceneOfItsOwn) {
@@ -105,7 +140,7 @@ TEST_F(OutputsOnSway, AnOutputAddedDuringTheRunGetsMovingBalls) {
 
 TEST_F(OutputsOnSway, AnOutputRemovedTakesItsSceneAndItsBuffersAndTheOtherKeepsItsOwn) {
     ASSERT_TRUE(StartNestedSway(2, 480, 360));
-    ASSERT_TRUE(StartSaver({}, {"WL-1", "WL-2"}));
+    ASSERT_TRUE(StartSaver({}, {"WL-1", "WL-2"}, {{"WAYLAND_DEBUG", "client"}}));
     ASSERT_TRUE(Balls("WL-2").has_value());
     const double buffersBefore = MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING);
     const long framesBefore = saver->LastFrame("WL-1");
@@ -123,6 +158,8 @@ TEST_F(OutputsOnSway, AnOutputRemovedTakesItsSceneAndItsBuffersAndTheOtherKeepsI
         20s))
         << "the removed output's scene was not dropped; it said:\n"
         << saver->Said();
+    // Nothing was drawn or committed on the surface the compositor closed.
+    EXPECT_EQ(RequestsAfterClosed(saver->Said()), "");
     // The other output draws on in the scene it had.
     EXPECT_TRUE(saver->WaitForFrameAfter("WL-1", std::max(framesBefore, 1L), 20s))
         << "the other output's frames did not count on; it said:\n"
@@ -236,6 +273,32 @@ TEST_F(OutputsOnSway, ScaleTwoGivesBuffersOfThePhysicalSize) {
         }();
         StopAll();
     }
+}
+
+TEST_F(OutputsOnSway, AWindowOnAnOutputThatIsNotThereSaysSo) {
+    ASSERT_TRUE(StartSway({{640, 480}}));
+    ASSERT_TRUE(StartSaver({"--window", "--output", "NOWHERE-9"}, {"window"}));
+    const std::string said = saver->MessageText();
+    EXPECT_NE(said.find("no output is named \"NOWHERE-9\""), std::string::npos) << said;
+    EXPECT_NE(said.find("HEADLESS-1"), std::string::npos) << "the outputs there are are not named";
+}
+
+// A full-screen window whose output goes moves to another: laid out there at that output's
+// scale, not at 1 for the output it no longer knows.
+TEST_F(OutputsOnSway, AWindowWhoseOutputWentTakesTheScaleOfTheOneItIsOn) {
+    ASSERT_TRUE(StartNestedSway(2, 480, 360));
+    ASSERT_TRUE(sway->Rescale("WL-2", 2));
+    ASSERT_TRUE(StartSaver({"--window", "--fullscreen", "--output", "WL-1"}, {"window"}));
+    ASSERT_EQ(saver->Layouts("window").back().scale, "1");
+
+    ASSERT_TRUE(sway->RemoveOutput("WL-1")) << sway->Log();
+    // sway moves the window to the other output (and may give it that output's size later).
+    ASSERT_TRUE(WaitFor([&] { return saver->Layouts("window").back().scale == "2"; }, 20s))
+        << "the window was not laid out at the scale of the output it moved to; it said:\n"
+        << saver->Said();
+    EXPECT_TRUE(saver->WaitForFrameAfter("window", saver->LastFrame("window"), 20s));
+    EXPECT_TRUE(saver->WaitForFrameAfter("window", saver->LastFrame("window"), 20s));
+    EXPECT_EQ(saver->Layouts("window").back().scale, "2") << "it dropped to another scale";
 }
 
 } // namespace
