@@ -186,14 +186,18 @@ TEST_F(OutputsOnSway, AnOutputMadeLargerIsLaidOutAnewAndTheOtherKeepsItsScene) {
     ASSERT_TRUE(StartSaver({}, {"HEADLESS-1", "HEADLESS-2"}));
     const long framesBefore = saver->LastFrame("HEADLESS-1");
 
-    ASSERT_TRUE(sway->Resize("HEADLESS-2", 1024, 768));
+    // Of another shape: a new scene (a size of the same shape keeps it, as a change of scale).
+    ASSERT_TRUE(sway->Resize("HEADLESS-2", 1280, 600));
     // Laid out anew once the program has seen the new size.
-    ASSERT_TRUE(saver->WaitForLayoutOf("HEADLESS-2", 1024, 768, 20s).has_value())
-        << "the larger output was not laid out anew at 1024 x 768; it said:\n"
+    const auto layout = saver->WaitForLayoutOf("HEADLESS-2", 1280, 600, 20s);
+    ASSERT_TRUE(layout.has_value())
+        << "the larger output was not laid out anew at 1280 x 600; it said:\n"
         << saver->Said();
+    EXPECT_NE(layout->seed, saver->Layouts("HEADLESS-2").front().seed)
+        << "a new shape shows the old scene";
     const auto picture = Balls("HEADLESS-2");
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->width, 1024);
+    EXPECT_EQ(picture->width, 1280);
     KeepPicture(*picture, "saver-resized-output");
 
     // The other output keeps its scene: no new layout, and its frames count on from before.
