@@ -13,7 +13,7 @@
 
 #include "host/ScreenRect.h"
 #include "scene/PixelFrame.h"
-#include "linux/ImageTransfer.h"
+#include "x11/ImageTransfer.h"
 
 // The longest wait for the server to read a shared image; it takes well under a millisecond.
 constexpr std::chrono::milliseconds COMPLETION_WAIT{1000};

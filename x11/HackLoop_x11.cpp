@@ -11,13 +11,13 @@
 
 #include "host/FrameTiming.h"
 #include "linux/BallPictures.h"
-#include "linux/MonitorScenes.h"
 #include "linux/StopSignals.h"
 #include "scene/SceneBuilding.h"
 #include "settings/SettingsReaders.h"
 #include "x11/FrameSender_x11.h"
 #include "x11/HackWindow_x11.h"
 #include "x11/MonitorParts.h"
+#include "x11/MonitorScenes.h"
 #include "x11/Monitors_x11.h"
 #include "x11/XErrors_x11.h"
 

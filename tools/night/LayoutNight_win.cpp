@@ -10,20 +10,20 @@
 //   LayoutNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                   [--expect-growth NAME,...] [--plant-leak]
 // --plant-leak is the night's self-test: this process then leaks at the night's limit
-// (e2e/PlantedLeak_win.h), which the night must catch.
+// (tools/night/tests/PlantedLeak_win.h), which the night must catch.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-#include "e2e/HeapInUse_win.h"
-#include "e2e/PlantedLeak_win.h"
 #include "e2e/ProcessHoldings_win.h"
 #include "host/tests/DisplayStateNotice_win.h"
 #include "host/tests/FakeDisplay_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
+#include "tools/night/HeapInUse_win.h"
 #include "tools/night/NightRun.h"
+#include "tools/night/tests/PlantedLeak_win.h"
 
 namespace {
 

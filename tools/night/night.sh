@@ -27,7 +27,7 @@ mkdir -p "$out"
 # The Windows saver under Wine, full screen on two monitors side by side.
 night_saver() {
     "$root/tools/monitors-run.sh" 1920x1080+0+0,1280x1024+1920+0 \
-        "$root/build/win64/e2e/SaverNight.exe" --seconds "$seconds" --csv "Z:$out/saver.csv"
+        "$root/build/win64/tools/night/SaverNight.exe" --seconds "$seconds" --csv "Z:$out/saver.csv"
 }
 # The saver's scenes in the night's own process, on monitors of its own that change: removed,
 # added, resized, while the display is on and while it is off.
@@ -45,7 +45,7 @@ night_x11() {
 # The Wayland display mode on a sway whose outputs are windows on a headless sway: outputs added,
 # rescaled and removed.
 night_wayland() {
-    "$root/build/native/wayland/tests/wayland_night" --seconds "$seconds" --csv "$out/wayland.csv"
+    "$root/build/native/tools/night/wayland_night" --seconds "$seconds" --csv "$out/wayland.csv"
 }
 
 failed=()

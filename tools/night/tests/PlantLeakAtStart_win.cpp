@@ -1,12 +1,12 @@
-// Starts the planted leak (e2e/PlantedLeak_win.h) with the program, its objects at the pace of the
-// night that started it: linked only into the saver's leaking copy (LeakingSaver.scr), which the
-// saver's night runs in its self-test. The night names its simulated hour in
-// ZEPHIROL_NIGHT_HOUR_SECONDS.
+// Starts the planted leak (tools/night/tests/PlantedLeak_win.h) with the program, its objects at
+// the pace of the night that started it: linked only into the saver's leaking copy
+// (LeakingSaver.scr), which the saver's night runs in its self-test. The night names its simulated
+// hour in ZEPHIROL_NIGHT_HOUR_SECONDS.
 #include <windows.h>
 
 #include <cstdlib>
 
-#include "e2e/PlantedLeak_win.h"
+#include "tools/night/tests/PlantedLeak_win.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The heap in use of another process (e2e/HeapInUse_win.h), read by a library loaded into it
-// (heap_sampler.dll, beside the night's program): each reading is a short thread of that
+// The heap in use of another process (tools/night/HeapInUse_win.h), read by a library loaded into
+// it (heap_sampler.dll, beside the night's program): each reading is a short thread of that
 // process that walks its heaps and leaves the sum in a block of its memory, which is read back.
 #pragma once
 

@@ -1,8 +1,8 @@
-// A library the saver's night loads into the saver (e2e/RemoteHeap_win.h): a thread the night
-// starts at SampleHeap writes the bytes the saver holds in its heaps where the night says.
+// A library the saver's night loads into the saver (tools/night/RemoteHeap_win.h): a thread the
+// night starts at SampleHeap writes the bytes the saver holds in its heaps where the night says.
 #include <windows.h>
 
-#include "e2e/HeapInUse_win.h"
+#include "tools/night/HeapInUse_win.h"
 
 extern "C" __declspec(dllexport) DWORD WINAPI SampleHeap(void* out) {
     double bytes = 0;

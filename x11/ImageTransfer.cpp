@@ -1,4 +1,4 @@
-#include "linux/ImageTransfer.h"
+#include "x11/ImageTransfer.h"
 
 #include <cstring>
 

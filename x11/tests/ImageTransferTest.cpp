@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "linux/ImageTransfer.h"
+#include "x11/ImageTransfer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "linux/BallPictures.h"
-#include "linux/MonitorScenes.h"
+#include "x11/MonitorScenes.h"
 
 namespace {
 

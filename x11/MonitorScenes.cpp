@@ -1,4 +1,4 @@
-#include "linux/MonitorScenes.h"
+#include "x11/MonitorScenes.h"
 
 AMonitorScenes::AMonitorScenes(int ballCount_, int speed_, APictureLookup pictures_)
     : ballCount(ballCount_), speed(speed_), pictures(std::move(pictures_)) {}

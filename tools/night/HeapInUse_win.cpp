@@ -1,4 +1,4 @@
-#include "e2e/HeapInUse_win.h"
+#include "tools/night/HeapInUse_win.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
-// The Linux front ends' drawing path, frame after frame: the scene redraws what changed, the areas
-// it names go into an image of the window's pixel format, and that image must always equal a
-// full redraw of the same balls, whatever the balls do, after a repaint and after a new layout.
+// The display mode's drawing path, frame after frame: the scene (linux/PixelScene.h) redraws what
+// changed, the areas it names go into an image of the window's pixel format (x11/ImageTransfer.h),
+// and that image must always equal a full redraw of the same balls, whatever the balls do, after a
+// repaint and after a new layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "scene/FrameDamage.h"
 #include "linux/BallPictures.h"
 #include "linux/PixelScene.h"
-#include "linux/ImageTransfer.h"
+#include "x11/ImageTransfer.h"
 
 namespace {
 

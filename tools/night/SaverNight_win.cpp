@@ -2,8 +2,8 @@
 // tools/monitors-run.sh): display changes, the display off and on, the session locked and
 // unlocked, and a window passing over it, cycle after cycle, delivered as the platform delivers
 // them; at the end of each cycle the night samples the saver's private memory, its heap in use
-// (e2e/RemoteHeap_win.h), its GDI and USER objects and its handles (e2e/ProcessHoldings_win.h
-// says how under Wine).
+// (tools/night/RemoteHeap_win.h), its GDI and USER objects and its handles
+// (e2e/ProcessHoldings_win.h says how under Wine).
 //   SaverNight.exe [--seconds N] [--hour-seconds N] [--warm-up N] [--step N] [--csv FILE]
 //                  [--expect-growth NAME,...] [--program PATH] [--balls N]
 // PATH is another build of the saver (the built .scr by default), such as its copy with a
@@ -18,11 +18,11 @@
 
 #include "host/tests/DisplayStateNotice_win.h"
 #include "e2e/ProcessHoldings_win.h"
-#include "e2e/RemoteHeap_win.h"
 #include "e2e/ScreenProbe_win.h"
 #include "host/ScrSaver_win.h"
 #include "settings/tests/SettingsKeyHelpers_win.h"
 #include "tools/night/NightRun.h"
+#include "tools/night/RemoteHeap_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "e2e/PlantedLeak_win.h"
+#include "tools/night/tests/PlantedLeak_win.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@ build=$1
 source=$2
 version=$3
 source "$source/tools/checks.sh"
-work="$build/x11/package-test"
+work="$build/linux/package-test"
 rm -rf "$work"
 mkdir -p "$work"
 arch=$(dpkg --print-architecture)
