@@ -31,7 +31,8 @@ check "Architecture: $arch" test "$(field Architecture)" = "$arch"
 check "Maintainer: a name and an address" grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libc6 libx11-6 libxext6 libxrandr2 libxinerama1 libwayland-client0 libxkbcommon0; do
+for library in libc6 libx11-6 libxext6 libxrandr2 libxinerama1 libwayland-client0 libxkbcommon0 \
+    libwayland-cursor0 libdecor-0-0; do
     # A version bound on libc6 is dpkg-shlibdeps' work; nobody wrote it by hand.
     check "depends on $library" grep -Eq "(^|, )$library( \(>= [^)]+\))?(,|$)" <<<"$depends"
 done
@@ -93,4 +94,11 @@ check "zephirol-wayland tells its version" test "$("$wayland" --version)" = "zep
 wayland_man_warnings=$(zcat "$work/root/usr/share/man/man6/zephirol-wayland.6.gz" | groff -man -ww -z 2>&1)
 check "zephirol-wayland's manual page formats without a warning" test -z "$wayland_man_warnings" ||
     echo "$wayland_man_warnings"
+# swayidle -w waits for its command to end before anything else, its lock included: a saver that
+# runs until input comes would hold the lock back.
+wayland_man_text=$(zcat "$work/root/usr/share/man/man6/zephirol-wayland.6.gz" | groff -man -Tutf8 2>/dev/null)
+check "zephirol-wayland's manual page starts it from swayidle" \
+    grep -q "swayidle timeout 300 'zephirol-wayland'" <<<"$wayland_man_text"
+check "zephirol-wayland's manual page never gives swayidle -w" \
+    bash -c "! grep -Eq 'swayidle +[-‐−]w' <<<\"\$1\"" _ "$wayland_man_text"
 checks_summary package
