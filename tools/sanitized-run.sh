@@ -26,6 +26,8 @@ rm -f "$reports"/* || exit 2
 # setting in an options string wins over any before it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_abort=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}abort_on_error=1:log_path=$reports/ubsan"
+# What libraries outside the project hold until they end is theirs to report, not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt"
 
 "$@"
 status=$?

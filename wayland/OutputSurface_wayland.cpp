@@ -117,6 +117,9 @@ AOutputSurface::~AOutputSurface() {
 
 void AOutputSurface::Entered(void* data, wl_surface*, wl_output* output) {
     auto* self = static_cast<AOutputSurface*>(data);
+    if (AWaylandOutput::Of(output) == nullptr) {
+        return; // the same output as another's proxy, or one already gone
+    }
     self->enteredOutputs.insert(output);
     self->Reconfigure();
 }

@@ -5,10 +5,12 @@
 
 namespace {
 
-constexpr std::uint32_t OUTPUT_VERSION = 4;     // the output's name
-constexpr std::uint32_t XDG_OUTPUT_VERSION = 3; // names from version 2 on, for older wl_output
+constexpr std::uint32_t OUTPUT_VERSION = 4; // the output's name
 
 } // namespace
+
+const wl_output_listener AWaylandOutput::LISTENER = {Geometry, Mode,  Done,
+                                                     Scaled,   Named, Description};
 
 AWaylandOutput::AWaylandOutput(wl_registry* registry, std::uint32_t name_, std::uint32_t offered,
                                std::function<void(AWaylandOutput&)> described)
@@ -17,9 +19,7 @@ AWaylandOutput::AWaylandOutput(wl_registry* registry, std::uint32_t name_, std::
           wl_registry_bind(registry, name_, &wl_output_interface, version))),
       described_(std::move(described)), name("output-" + std::to_string(name_)),
       named(version >= WL_OUTPUT_NAME_SINCE_VERSION) {
-    static const wl_output_listener listener = {Geometry, Mode,  Done,
-                                                Scaled,   Named, Description};
-    wl_output_add_listener(output, &listener, this);
+    wl_output_add_listener(output, &LISTENER, this);
 }
 
 AWaylandOutput::~AWaylandOutput() {
@@ -35,8 +35,14 @@ AWaylandOutput::~AWaylandOutput() {
 }
 
 AWaylandOutput* AWaylandOutput::Of(wl_output* output) {
-    return output != nullptr ? static_cast<AWaylandOutput*>(wl_output_get_user_data(output))
-                             : nullptr;
+    // A library in the process (libdecor) binds outputs of its own, and the compositor names
+    // those too when a surface enters an output: only the program's own carry its listener.
+    if (output == nullptr ||
+        wl_proxy_get_listener(reinterpret_cast<wl_proxy*>(output)) !=
+            reinterpret_cast<const void*>(&LISTENER)) {
+        return nullptr;
+    }
+    return static_cast<AWaylandOutput*>(wl_output_get_user_data(output));
 }
 
 int AWaylandOutput::ScaleOf(wl_output* output) {

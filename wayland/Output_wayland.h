@@ -26,9 +26,10 @@ public:
     AWaylandOutput(const AWaylandOutput&) = delete;
     AWaylandOutput& operator=(const AWaylandOutput&) = delete;
 
-    // The output of one of the program's wl_output proxies (every proxy an event names is one).
+    // The output of one of the program's wl_output proxies; null for a proxy of another's (a
+    // library's in the same process).
     static AWaylandOutput* Of(wl_output* output);
-    // The scale of an output the program bound; 1 for none.
+    // The scale of an output the program bound; 1 for none or another's.
     static int ScaleOf(wl_output* output);
 
     std::uint32_t GlobalName() const { return globalName; }
@@ -47,6 +48,7 @@ public:
     std::unique_ptr<AOutputSurface> surface;
 
 private:
+    static const wl_output_listener LISTENER;
     static void Geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
                          std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {}
     static void Mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
