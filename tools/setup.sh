@@ -4,8 +4,10 @@
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' runtimes of clang 14,
 # Debian 12's clang). fonts-wine: Wine's own fonts, the only ones the project's Wine runs see
 # (tools/wine-fonts.conf). kwin-wayland, mutter and dbus: the Wayland tests' KDE and GNOME
-# compositors; libdecor: the window's title bar where the compositor draws none.
-# python3-dbusmock and libsystemd-dev: the desktop's services (idle, lock, power) on a private bus.
+# compositors and their session buses; plasma-wayland-protocols: KWin's fake-input protocol, the
+# tests' input there; libdecor: the window's title bar where the compositor draws none.
+# python3-dbusmock and libsystemd-dev: the desktop's services (idle, lock, power) on a private bus;
+# sd-bus (libsystemd) also carries the tests' calls to KWin and Mutter.
 set -eu
 packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
@@ -15,7 +17,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxres-dev dpkg-dev groff-base lintian
     xscreensaver xscreensaver-data-extra
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
-    kwin-wayland mutter dbus libdecor-0-dev libdecor-0-plugin-1-cairo
+    kwin-wayland mutter dbus plasma-wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo
     python3-dbusmock libsystemd-dev
     clang libclang-rt-14-dev
 )

@@ -1,7 +1,8 @@
 // The harness itself, with no program under test: a headless sway as an ordinary user with
 // outputs of chosen sizes, made, resized and rescaled during the run and pictured; the virtual
-// pointer as a device of sway's seat that moves sway's cursor; a headless weston pictured; and
-// both stopped with nothing left behind.
+// pointer as a device of sway's seat that moves sway's cursor; a headless weston pictured; a
+// headless KWin pictured and taking fake input; a headless Mutter taking remote-desktop input;
+// each stopped with nothing left behind, KWin's and Mutter's session buses included.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,8 +10,14 @@
 #include <filesystem>
 #include <map>
 
+#include <linux/input-event-codes.h>
+
+#include "wayland/tests/HeadlessKwin.h"
+#include "wayland/tests/HeadlessMutter.h"
 #include "wayland/tests/HeadlessSway.h"
 #include "wayland/tests/HeadlessWeston.h"
+#include "wayland/tests/KwinFakeInput.h"
+#include "wayland/tests/MutterRemoteDesktop.h"
 #include "wayland/tests/PortablePixmap.h"
 #include "wayland/tests/VirtualPointer.h"
 
@@ -165,6 +172,54 @@ TEST(HeadlessWestonHarness, StartsIsPicturedAndLeavesNothing) {
     EXPECT_TRUE(weston.Stop()) << weston.Log();
     EXPECT_TRUE(ProcessesOfRuntimeDir(runtimeDir).empty()) << "a process of weston's run is left";
     EXPECT_FALSE(std::filesystem::exists(runtimeDir)) << "weston's runtime folder is left";
+}
+
+TEST(HeadlessKwinHarness, StartsIsPicturedTakesFakeInputAndLeavesNothing) {
+    AHeadlessKwin kwin(640, 480, 1, AHeadlessKwin::krOpenGl);
+    ASSERT_TRUE(kwin.Ready()) << kwin.Log();
+    // KWin's empty screen: black, at the output's size.
+    const auto picture = kwin.Picture();
+    ASSERT_TRUE(picture.has_value()) << "no picture of KWin's screen; " << kwin.Log();
+    EXPECT_EQ(picture->width, 640);
+    EXPECT_EQ(picture->height, 480);
+    EXPECT_EQ(picture->NotBlack(), 0);
+    {
+        AKwinFakeInput input(kwin.Socket());
+        ASSERT_TRUE(input.Ready()) << input.Failure();
+        EXPECT_TRUE(input.MoveBy(10, 10));
+        EXPECT_TRUE(input.Click(BTN_LEFT));
+        EXPECT_TRUE(input.Type(KEY_A));
+    }
+
+    const pid_t pid = kwin.Pid();
+    const std::string runtimeDir = kwin.RuntimeDir();
+    // KWin and its session bus.
+    EXPECT_GE(ProcessesOfRuntimeDir(runtimeDir).size(), 2u);
+    EXPECT_TRUE(kwin.Stop()) << kwin.Log();
+    EXPECT_FALSE(Alive(pid)) << "KWin still runs";
+    EXPECT_TRUE(ProcessesOfRuntimeDir(runtimeDir).empty()) << "a process of KWin's run is left";
+    EXPECT_FALSE(std::filesystem::exists(runtimeDir)) << "KWin's runtime folder is left";
+}
+
+TEST(HeadlessMutterHarness, StartsTakesRemoteDesktopInputAndLeavesNothing) {
+    AHeadlessMutter mutter(640, 480);
+    ASSERT_TRUE(mutter.Ready()) << mutter.Log();
+    {
+        AMutterRemoteDesktop input(mutter.BusAddress());
+        ASSERT_TRUE(input.Ready()) << input.Failure();
+        EXPECT_TRUE(input.MoveBy(10, 10)) << input.Failure();
+        EXPECT_TRUE(input.Click(BTN_LEFT)) << input.Failure();
+        EXPECT_TRUE(input.Type(KEY_A)) << input.Failure();
+    }
+
+    const pid_t pid = mutter.Pid();
+    const std::string runtimeDir = mutter.RuntimeDir();
+    // Mutter and its session bus.
+    EXPECT_GE(ProcessesOfRuntimeDir(runtimeDir).size(), 2u);
+    EXPECT_TRUE(mutter.Stop()) << mutter.Log();
+    EXPECT_FALSE(Alive(pid)) << "Mutter still runs";
+    EXPECT_TRUE(ProcessesOfRuntimeDir(runtimeDir).empty()) << "a process of Mutter's run is left";
+    EXPECT_FALSE(std::filesystem::exists(runtimeDir)) << "Mutter's runtime folder is left";
 }
 
 } // namespace

@@ -29,17 +29,28 @@ std::vector<pid_t> ProcessesOfRuntimeDir(const std::string& runtimeDir) {
 }
 
 bool EndCompositor(AChildProcess& compositor, const std::string& runtimeDir) {
-    bool ended = compositor.WaitForExit(0ms).has_value();
-    if (!ended) {
-        compositor.Signal(SIGTERM);
-        ended = compositor.WaitForExit(10s).has_value();
-    }
-    if (!ended) {
-        compositor.Signal(SIGKILL);
-        compositor.WaitForExit(5s);
+    return EndCompositor(std::vector<AChildProcess*>{&compositor}, runtimeDir);
+}
+
+bool EndCompositor(const std::vector<AChildProcess*>& processes, const std::string& runtimeDir) {
+    bool allEnded = true;
+    for (AChildProcess* process : processes) {
+        if (!process->Started()) {
+            continue; // no process to end (and no process id to signal: -1 means all)
+        }
+        bool ended = process->WaitForExit(0ms).has_value();
+        if (!ended) {
+            process->Signal(SIGTERM);
+            ended = process->WaitForExit(10s).has_value();
+        }
+        if (!ended) {
+            process->Signal(SIGKILL);
+            process->WaitForExit(5s);
+        }
+        allEnded = allEnded && ended;
     }
     const bool nothingLeft = WaitFor([&] { return ProcessesOfRuntimeDir(runtimeDir).empty(); }, 5s);
     std::error_code error;
     fs::remove_all(runtimeDir, error);
-    return ended && nothingLeft && !error && !fs::exists(runtimeDir);
+    return allEnded && nothingLeft && !error && !fs::exists(runtimeDir);
 }

@@ -15,3 +15,6 @@ std::vector<pid_t> ProcessesOfRuntimeDir(const std::string& runtimeDir);
 // Ends `compositor` if it still runs (SIGTERM, then SIGKILL), waits for what it started to go,
 // and removes `runtimeDir`; true when the compositor ended and nothing of its run is left.
 bool EndCompositor(AChildProcess& compositor, const std::string& runtimeDir);
+// The same for a run of several processes (a compositor and then its session bus), ended one
+// after another in this order.
+bool EndCompositor(const std::vector<AChildProcess*>& processes, const std::string& runtimeDir);

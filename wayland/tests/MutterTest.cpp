@@ -1,0 +1,185 @@
+// On a headless Mutter, GNOME's compositor, which has no layer-shell: the saver says once that
+// there is none and falls back to a full-screen window on the output, --window is a window, each
+// drawing frames and ending with status 0 on SIGTERM; --background, which needs layer-shell, fails
+// with status 1 and says so; a key, a button or the pointer's sixth move (Mutter's remote-desktop
+// input) end the saver. Mutter gives no pictures of its screen without a screen cast over
+// PipeWire, so these cases read the program's trace only.
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+#include <signal.h>
+
+#include <functional>
+#include <memory>
+
+#include "wayland/tests/HeadlessMutter.h"
+#include "wayland/tests/MutterRemoteDesktop.h"
+#include "wayland/tests/SaverProcess.h"
+
+namespace {
+
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+// The virtual monitor.
+constexpr const char* OUTPUT = "Meta-0";
+// How long a case waits for what a slow, shared machine still does.
+constexpr auto PATIENCE = 20s;
+
+class SaverOnMutter : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mutter.Ready()) << mutter.Log(); }
+    void TearDown() override {
+        StopSaver();
+        EXPECT_TRUE(mutter.Stop()) << "Mutter left something behind";
+    }
+    void StopSaver() {
+        if (saver && saver->Running()) {
+            saver->Process().Signal(SIGTERM);
+            saver->Process().WaitForExit(5s);
+        }
+        saver.reset();
+    }
+
+    // Starts the program and waits until `output` ("window" for --window) has traced its first
+    // frame; false, with a failure, when it does not.
+    bool StartSaver(const std::vector<std::string>& arguments, const std::string& output) {
+        saver = std::make_unique<ASaverProcess>(mutter.Socket(), arguments);
+        if (!saver->WaitForFirstFrame(output, PATIENCE)) {
+            ADD_FAILURE() << "no first frame on " << output << "; the program said:\n"
+                          << saver->Said() << "\nMutter said:\n"
+                          << mutter.Log();
+            return false;
+        }
+        return true;
+    }
+
+    // The kind of surface the program traced for `output`, or empty.
+    std::string SurfaceKind(const std::string& output) {
+        for (const ATraceEvent& e : saver->Trace()) {
+            if (e.kind == "surface" && e.output == output) {
+                return e.surfaceKind;
+            }
+        }
+        return "";
+    }
+
+    // The lines the program wrote that hold `text`.
+    int Saying(const std::string& text) {
+        int n = 0;
+        for (const std::string& line : saver->Messages()) {
+            n += line.find(text) != std::string::npos;
+        }
+        return n;
+    }
+
+    AHeadlessMutter mutter{WIDTH, HEIGHT};
+    std::unique_ptr<ASaverProcess> saver;
+};
+
+TEST_F(SaverOnMutter, TheSaverFallsBackToAFullScreenWindowAndEachModeDrawsAndEndsOnSigterm) {
+    struct ACase {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* output;
+        const char* kind;
+        int width, height;
+        int saysNoLayerShell;
+    };
+    const ACase cases[] = {
+        {"the saver", {}, OUTPUT, "fullscreen", WIDTH, HEIGHT, 1},
+        {"--window", {"--window"}, "window", "window", 640, 480, 0},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_TRUE(StartSaver(c.arguments, c.output));
+            EXPECT_EQ(SurfaceKind(c.output), c.kind);
+            const auto layouts = saver->Layouts(c.output);
+            ASSERT_EQ(layouts.size(), 1u) << saver->Said();
+            EXPECT_EQ(layouts[0].width, c.width) << "the window does not cover the output";
+            EXPECT_EQ(layouts[0].height, c.height);
+            EXPECT_EQ(layouts[0].scale, "1");
+            EXPECT_EQ(saver->LaidOutOutputs(), std::vector<std::string>{c.output});
+            EXPECT_TRUE(saver->WaitForFrameAfter(c.output, 1, PATIENCE))
+                << "it draws no more frames; it said:\n"
+                << saver->Said();
+            EXPECT_EQ(Saying("the compositor offers no layer-shell: a full-screen window on each "
+                             "output instead"),
+                      c.saysNoLayerShell)
+                << saver->Said();
+
+            ASSERT_TRUE(saver->WaitForSignalCaught(SIGTERM, PATIENCE)) << saver->Said();
+            saver->Process().Signal(SIGTERM);
+            EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 0) << saver->Said();
+        }();
+        StopSaver();
+    }
+}
+
+TEST_F(SaverOnMutter, BackgroundFailsWithStatusOneAndSaysThatItNeedsLayerShell) {
+    saver =
+        std::make_unique<ASaverProcess>(mutter.Socket(), std::vector<std::string>{"--background"});
+    EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 1) << saver->Said();
+    EXPECT_EQ(Saying("the compositor offers no layer-shell: --background needs it"), 1)
+        << saver->Said();
+    EXPECT_TRUE(saver->LaidOutOutputs().empty()) << "it drew all the same";
+}
+
+// Mutter gives its seat the remote-desktop session's keyboard and pointer when they are first
+// used: a key and a move before the program starts give it both, as a real session has them, so
+// that the program's full-screen window gets the keyboard and the pointer when it appears.
+TEST_F(SaverOnMutter, AKeyAButtonOrThePointersSixthMoveEndsTheSaverWithStatusZero) {
+    struct ACase {
+        const char* what;
+        const char* device; // what Mutter must have given the program first
+        std::function<bool(AMutterRemoteDesktop&)> act;
+        bool ends;
+    };
+    const auto moves = [](int times) {
+        return [times](AMutterRemoteDesktop& input) {
+            for (int i = 0; i < times; ++i) {
+                if (!input.MoveBy(13, 7)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    const ACase cases[] = {
+        {"Escape", "keyboard", [](AMutterRemoteDesktop& i) { return i.Type(KEY_ESC); }, true},
+        {"the left button", "pointer", [](AMutterRemoteDesktop& i) { return i.Click(BTN_LEFT); },
+         true},
+        {"five moves", "pointer", moves(5), false},
+        {"six moves", "pointer", moves(6), true},
+    };
+    AMutterRemoteDesktop input(mutter.BusAddress());
+    ASSERT_TRUE(input.Ready()) << input.Failure() << "\nMutter said:\n" << mutter.Log();
+    ASSERT_TRUE(input.Type(KEY_LEFTSHIFT));
+    ASSERT_TRUE(input.MoveBy(-1000, -1000)); // to the output's corner
+    ASSERT_TRUE(input.MoveBy(300, 200));
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ASSERT_TRUE(StartSaver({}, OUTPUT));
+            ASSERT_TRUE(saver->WaitForFocus(c.device, OUTPUT, PATIENCE))
+                << "Mutter gave the " << c.device << " to no surface of the program; it said:\n"
+                << saver->Said();
+            ASSERT_TRUE(c.act(input)) << input.Failure();
+            if (c.ends) {
+                EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 0)
+                    << "it did not end with status 0; it said:\n"
+                    << saver->Said();
+            } else {
+                // Whatever reached it has by the next frame.
+                EXPECT_TRUE(saver->WaitForFrameAfter(OUTPUT, saver->LastFrame(OUTPUT), PATIENCE));
+                EXPECT_TRUE(saver->Running()) << "it ended; it said:\n" << saver->Said();
+            }
+        }();
+        StopSaver();
+        // Back to where the pointer rested.
+        ASSERT_TRUE(input.MoveBy(-1000, -1000));
+        ASSERT_TRUE(input.MoveBy(300, 200));
+    }
+}
+
+} // namespace
