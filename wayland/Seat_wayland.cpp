@@ -51,7 +51,9 @@ AWaylandSeat::~AWaylandSeat() {
 
 void AWaylandSeat::Named(void* data, wl_seat*, const char* name) {
     auto* self = static_cast<AWaylandSeat*>(data);
-    self->name = name;
+    if (name != nullptr && *name != '\0') { // KWin names its seat with nothing
+        self->name = name;
+    }
     Trace("seat " + self->name);
 }
 

@@ -3,7 +3,7 @@
 // with status 0 on SIGTERM; at scale 1.5 the buffers are of the output's physical pixels, shown
 // through a viewport at its logical size, and the change to that scale keeps the scene; on KWin's
 // screen the saver hides a window under moving balls and the background lies beneath it; a key,
-// a button or the pointer's sixth move (KWin's fake input) end the saver.
+// a button or the pointer going beyond a nudge (KWin's fake input) end the saver.
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
@@ -73,6 +73,16 @@ protected:
         return true;
     }
 
+    // Who draws the title bar of the window on `output`, as the program traced it, or empty.
+    std::string Decoration(const std::string& output) {
+        for (const ATraceEvent& e : saver->Trace()) {
+            if (e.kind == "decoration" && e.output == output) {
+                return e.decoration;
+            }
+        }
+        return "";
+    }
+
     // The kind of surface the program traced for `output`, or empty.
     std::string SurfaceKind(const std::string& output) {
         for (const ATraceEvent& e : saver->Trace()) {
@@ -101,11 +111,13 @@ TEST_F(SaverOnKwin, EachModeMakesItsKindOfSurfaceDrawsFramesAndEndsWithStatusZer
         const char* output;
         const char* kind;
         int width, height;
+        std::string decoration; // who draws a window's title bar; empty: no window
     };
     const ACase cases[] = {
-        {"the saver", {}, OUTPUT, "overlay", WIDTH, HEIGHT},
-        {"--background", {"--background"}, OUTPUT, "background", WIDTH, HEIGHT},
-        {"--window", {"--window"}, "window", "window", 640, 480},
+        {"the saver", {}, OUTPUT, "overlay", WIDTH, HEIGHT, ""},
+        {"--background", {"--background"}, OUTPUT, "background", WIDTH, HEIGHT, ""},
+        // KWin draws the title bar and the close button.
+        {"--window", {"--window"}, "window", "window", 640, 480, "server"},
     };
     ASSERT_TRUE(StartKwin(WIDTH, HEIGHT));
     for (const ACase& c : cases) {
@@ -113,6 +125,7 @@ TEST_F(SaverOnKwin, EachModeMakesItsKindOfSurfaceDrawsFramesAndEndsWithStatusZer
         [&] {
             ASSERT_TRUE(StartSaver(c.arguments, c.output));
             EXPECT_EQ(SurfaceKind(c.output), c.kind);
+            EXPECT_EQ(Decoration(c.output), c.decoration);
             const auto layouts = saver->Layouts(c.output);
             ASSERT_EQ(layouts.size(), 1u) << saver->Said();
             EXPECT_EQ(layouts[0].width, c.width);
@@ -268,17 +281,18 @@ TEST_F(SaverOnKwin, TheSaverCoversAWindowWithMovingBallsAndTheBackgroundLiesBene
 
 // KWin's virtual backend has no input devices: the fake input device, made before the program
 // starts, is the seat's keyboard and pointer, as a real session has them.
-TEST_F(SaverOnKwin, AKeyAButtonOrThePointersSixthMoveEndsTheSaverWithStatusZero) {
+TEST_F(SaverOnKwin, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZero) {
     struct ACase {
         const char* what;
         const char* device; // what KWin must have given the program first
         std::function<bool(AKwinFakeInput&)> act;
         bool ends;
     };
-    const auto moves = [](int times) {
-        return [times](AKwinFakeInput& input) {
+    // The pointer moved `times` times by (dx, dy).
+    const auto moves = [](int times, double dx, double dy) {
+        return [=](AKwinFakeInput& input) {
             for (int i = 0; i < times; ++i) {
-                if (!input.MoveBy(13, 7)) {
+                if (!input.MoveBy(dx, dy)) {
                     return false;
                 }
             }
@@ -289,8 +303,9 @@ TEST_F(SaverOnKwin, AKeyAButtonOrThePointersSixthMoveEndsTheSaverWithStatusZero)
         {"Escape", "keyboard", [](AKwinFakeInput& i) { return i.Type(KEY_ESC); }, true},
         {"the key a", "keyboard", [](AKwinFakeInput& i) { return i.Type(KEY_A); }, true},
         {"the left button", "pointer", [](AKwinFakeInput& i) { return i.Click(BTN_LEFT); }, true},
-        {"five moves", "pointer", moves(5), false},
-        {"six moves", "pointer", moves(6), true},
+        {"a nudge: six reports of a third of a pixel", "pointer", moves(6, 1 / 3.0, 0), false},
+        {"three pixels", "pointer", moves(3, 1, 0), true},
+        {"a move across the output", "pointer", moves(1, 40, 25), true},
     };
     ASSERT_TRUE(StartKwin(WIDTH, HEIGHT));
     for (const ACase& c : cases) {

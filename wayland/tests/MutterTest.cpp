@@ -1,7 +1,7 @@
 // On a headless Mutter, GNOME's compositor, which has no layer-shell: the saver says once that
 // there is none and falls back to a full-screen window on the output, --window is a window, each
 // drawing frames and ending with status 0 on SIGTERM; --background, which needs layer-shell, fails
-// with status 1 and says so; a key, a button or the pointer's sixth move (Mutter's remote-desktop
+// with status 1 and says so; a key, a button or the pointer going beyond a nudge (Mutter's remote-desktop
 // input) end the saver. Mutter gives no pictures of its screen without a screen cast over
 // PipeWire, so these cases read the program's trace only.
 #include <gtest/gtest.h>
@@ -53,6 +53,16 @@ protected:
         return true;
     }
 
+    // Who draws the title bar of the window on `output`, as the program traced it, or empty.
+    std::string Decoration(const std::string& output) {
+        for (const ATraceEvent& e : saver->Trace()) {
+            if (e.kind == "decoration" && e.output == output) {
+                return e.decoration;
+            }
+        }
+        return "";
+    }
+
     // The kind of surface the program traced for `output`, or empty.
     std::string SurfaceKind(const std::string& output) {
         for (const ATraceEvent& e : saver->Trace()) {
@@ -84,16 +94,19 @@ TEST_F(SaverOnMutter, TheSaverFallsBackToAFullScreenWindowAndEachModeDrawsAndEnd
         const char* kind;
         int width, height;
         int saysNoLayerShell;
+        std::string decoration; // who draws a window's title bar (none on the stand-in window)
     };
     const ACase cases[] = {
-        {"the saver", {}, OUTPUT, "fullscreen", WIDTH, HEIGHT, 1},
-        {"--window", {"--window"}, "window", "window", 640, 480, 0},
+        {"the saver", {}, OUTPUT, "fullscreen", WIDTH, HEIGHT, 1, "none"},
+        // Mutter draws no title bars: the program does, through libdecor.
+        {"--window", {"--window"}, "window", "window", 640, 480, 0, "client"},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
         [&] {
             ASSERT_TRUE(StartSaver(c.arguments, c.output));
             EXPECT_EQ(SurfaceKind(c.output), c.kind);
+            EXPECT_EQ(Decoration(c.output), c.decoration);
             const auto layouts = saver->Layouts(c.output);
             ASSERT_EQ(layouts.size(), 1u) << saver->Said();
             EXPECT_EQ(layouts[0].width, c.width) << "the window does not cover the output";
@@ -128,17 +141,18 @@ TEST_F(SaverOnMutter, BackgroundFailsWithStatusOneAndSaysThatItNeedsLayerShell) 
 // Mutter gives its seat the remote-desktop session's keyboard and pointer when they are first
 // used: a key and a move before the program starts give it both, as a real session has them, so
 // that the program's full-screen window gets the keyboard and the pointer when it appears.
-TEST_F(SaverOnMutter, AKeyAButtonOrThePointersSixthMoveEndsTheSaverWithStatusZero) {
+TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZero) {
     struct ACase {
         const char* what;
         const char* device; // what Mutter must have given the program first
         std::function<bool(AMutterRemoteDesktop&)> act;
         bool ends;
     };
-    const auto moves = [](int times) {
-        return [times](AMutterRemoteDesktop& input) {
+    // The pointer moved `times` times by (dx, dy).
+    const auto moves = [](int times, double dx, double dy) {
+        return [=](AMutterRemoteDesktop& input) {
             for (int i = 0; i < times; ++i) {
-                if (!input.MoveBy(13, 7)) {
+                if (!input.MoveBy(dx, dy)) {
                     return false;
                 }
             }
@@ -149,8 +163,10 @@ TEST_F(SaverOnMutter, AKeyAButtonOrThePointersSixthMoveEndsTheSaverWithStatusZer
         {"Escape", "keyboard", [](AMutterRemoteDesktop& i) { return i.Type(KEY_ESC); }, true},
         {"the left button", "pointer", [](AMutterRemoteDesktop& i) { return i.Click(BTN_LEFT); },
          true},
-        {"five moves", "pointer", moves(5), false},
-        {"six moves", "pointer", moves(6), true},
+        // Mutter speeds relative moves up about twice over: six eighths are one and a half pixels.
+        {"a nudge: six reports of an eighth of a pixel", "pointer", moves(6, 1 / 8.0, 0), false},
+        {"three pixels", "pointer", moves(3, 1, 0), true},
+        {"a move across the output", "pointer", moves(1, 40, 25), true},
     };
     AMutterRemoteDesktop input(mutter.BusAddress());
     ASSERT_TRUE(input.Ready()) << input.Failure() << "\nMutter said:\n" << mutter.Log();
