@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <systemd/sd-bus.h>
-#include <wayland-client-core.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -104,13 +103,7 @@ AHeadlessKwin::AHeadlessKwin(int width, int height, double scale, ARenderer rend
             if (!kwin->Running()) {
                 return true;
             }
-            wl_display* display = wl_display_connect(socket.c_str());
-            if (display == nullptr) {
-                return false;
-            }
-            const bool answered = wl_display_roundtrip(display) >= 0;
-            wl_display_disconnect(display);
-            return answered && (renderer == krQPainter || ScreenshotsServed(bus->Address()));
+            return CompositorAnswers(socket) && (renderer == krQPainter || ScreenshotsServed(bus->Address()));
         },
         30s);
     ready = ready && kwin->Running();

@@ -1,7 +1,6 @@
 #include "wayland/tests/HeadlessMutter.h"
 
 #include <sys/stat.h>
-#include <wayland-client-core.h>
 
 namespace {
 
@@ -39,13 +38,7 @@ AHeadlessMutter::AHeadlessMutter(int width, int height) {
             if (!mutter->Running()) {
                 return true;
             }
-            wl_display* display = wl_display_connect(socket.c_str());
-            if (display == nullptr) {
-                return false;
-            }
-            const bool answered = wl_display_roundtrip(display) >= 0;
-            wl_display_disconnect(display);
-            return answered && bus->Serves("org.gnome.Mutter.RemoteDesktop");
+            return CompositorAnswers(socket) && bus->Serves("org.gnome.Mutter.RemoteDesktop");
         },
         30s);
     ready = ready && mutter->Running();

@@ -1,7 +1,6 @@
 #include "wayland/tests/HeadlessWeston.h"
 
 #include <sys/stat.h>
-#include <wayland-client-core.h>
 
 #include <filesystem>
 
@@ -41,13 +40,7 @@ AHeadlessWeston::AHeadlessWeston(int width, int height) {
             if (!weston->Running()) {
                 return true;
             }
-            wl_display* display = wl_display_connect(socket.c_str());
-            if (display == nullptr) {
-                return false;
-            }
-            const bool answered = wl_display_roundtrip(display) >= 0;
-            wl_display_disconnect(display);
-            return answered;
+            return CompositorAnswers(socket);
         },
         20s);
     ready = ready && weston->Running();

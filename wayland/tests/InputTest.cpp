@@ -235,14 +235,9 @@ TEST_F(InputOnSway, AWindowHasTheCompositorsTitleBarAndAnArrowOverIt) {
             }
             EXPECT_EQ(arrowShown, window) << "the arrow over the window, none over the saver";
             EXPECT_EQ(noneShown, !window);
-            std::string decoration = "(not traced)";
-            for (const ATraceEvent& event : saver->Trace()) {
-                if (event.kind == "decoration") {
-                    decoration = event.decoration;
-                }
-            }
             if (window) {
-                EXPECT_EQ(decoration, "server") << "sway offers to draw the title bar";
+                EXPECT_EQ(saver->Decoration("window"), "server")
+                    << "sway offers to draw the title bar";
             }
         }();
         pointer.reset();

@@ -73,26 +73,6 @@ protected:
         return true;
     }
 
-    // Who draws the title bar of the window on `output`, as the program traced it, or empty.
-    std::string Decoration(const std::string& output) {
-        for (const ATraceEvent& e : saver->Trace()) {
-            if (e.kind == "decoration" && e.output == output) {
-                return e.decoration;
-            }
-        }
-        return "";
-    }
-
-    // The kind of surface the program traced for `output`, or empty.
-    std::string SurfaceKind(const std::string& output) {
-        for (const ATraceEvent& e : saver->Trace()) {
-            if (e.kind == "surface" && e.output == output) {
-                return e.surfaceKind;
-            }
-        }
-        return "";
-    }
-
     // Sends SIGTERM once the program catches it and expects it to end with status 0.
     void ExpectSignalEndsItWithStatusZero() {
         ASSERT_TRUE(saver->WaitForSignalCaught(SIGTERM, PATIENCE)) << saver->Said();
@@ -124,8 +104,8 @@ TEST_F(SaverOnKwin, EachModeMakesItsKindOfSurfaceDrawsFramesAndEndsWithStatusZer
         SCOPED_TRACE(c.what);
         [&] {
             ASSERT_TRUE(StartSaver(c.arguments, c.output));
-            EXPECT_EQ(SurfaceKind(c.output), c.kind);
-            EXPECT_EQ(Decoration(c.output), c.decoration);
+            EXPECT_EQ(saver->SurfaceKind(c.output), c.kind);
+            EXPECT_EQ(saver->Decoration(c.output), c.decoration);
             const auto layouts = saver->Layouts(c.output);
             ASSERT_EQ(layouts.size(), 1u) << saver->Said();
             EXPECT_EQ(layouts[0].width, c.width);

@@ -53,26 +53,6 @@ protected:
         return true;
     }
 
-    // Who draws the title bar of the window on `output`, as the program traced it, or empty.
-    std::string Decoration(const std::string& output) {
-        for (const ATraceEvent& e : saver->Trace()) {
-            if (e.kind == "decoration" && e.output == output) {
-                return e.decoration;
-            }
-        }
-        return "";
-    }
-
-    // The kind of surface the program traced for `output`, or empty.
-    std::string SurfaceKind(const std::string& output) {
-        for (const ATraceEvent& e : saver->Trace()) {
-            if (e.kind == "surface" && e.output == output) {
-                return e.surfaceKind;
-            }
-        }
-        return "";
-    }
-
     // The lines the program wrote that hold `text`.
     int Saying(const std::string& text) {
         int n = 0;
@@ -105,8 +85,8 @@ TEST_F(SaverOnMutter, TheSaverFallsBackToAFullScreenWindowAndEachModeDrawsAndEnd
         SCOPED_TRACE(c.what);
         [&] {
             ASSERT_TRUE(StartSaver(c.arguments, c.output));
-            EXPECT_EQ(SurfaceKind(c.output), c.kind);
-            EXPECT_EQ(Decoration(c.output), c.decoration);
+            EXPECT_EQ(saver->SurfaceKind(c.output), c.kind);
+            EXPECT_EQ(saver->Decoration(c.output), c.decoration);
             const auto layouts = saver->Layouts(c.output);
             ASSERT_EQ(layouts.size(), 1u) << saver->Said();
             EXPECT_EQ(layouts[0].width, c.width) << "the window does not cover the output";

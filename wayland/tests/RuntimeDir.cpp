@@ -1,5 +1,7 @@
 #include "wayland/tests/RuntimeDir.h"
 
+#include <wayland-client-core.h>
+
 #include <signal.h>
 
 #include <filesystem>
@@ -53,4 +55,14 @@ bool EndCompositor(const std::vector<AChildProcess*>& processes, const std::stri
     std::error_code error;
     fs::remove_all(runtimeDir, error);
     return allEnded && nothingLeft && !error && !fs::exists(runtimeDir);
+}
+
+bool CompositorAnswers(const std::string& socket) {
+    wl_display* display = wl_display_connect(socket.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_display_disconnect(display);
+    return answered;
 }

@@ -8,6 +8,10 @@
 
 #include "linux/tests/ChildProcess.h"
 
+// Whether a client connecting to the compositor at `socket` (an absolute path) gets an answer:
+// the compositor is up.
+bool CompositorAnswers(const std::string& socket);
+
 // The processes whose environment names `runtimeDir` as XDG_RUNTIME_DIR: the compositor and what
 // it started.
 std::vector<pid_t> ProcessesOfRuntimeDir(const std::string& runtimeDir);

@@ -82,6 +82,24 @@ std::string ASaverProcess::MessageText() {
     return text;
 }
 
+std::string ASaverProcess::SurfaceKind(const std::string& output) {
+    for (const ATraceEvent& event : Trace()) {
+        if (event.kind == "surface" && event.output == output) {
+            return event.surfaceKind;
+        }
+    }
+    return "";
+}
+
+std::string ASaverProcess::Decoration(const std::string& output) {
+    for (const ATraceEvent& event : Trace()) {
+        if (event.kind == "decoration" && event.output == output) {
+            return event.decoration;
+        }
+    }
+    return "";
+}
+
 std::vector<ATraceEvent> ASaverProcess::Layouts(const std::string& output) {
     std::vector<ATraceEvent> layouts;
     for (const ATraceEvent& e : Trace()) {

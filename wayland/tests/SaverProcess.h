@@ -50,6 +50,10 @@ public:
     std::string MessageText();
     // Layouts so far of `output`, in order.
     std::vector<ATraceEvent> Layouts(const std::string& output);
+    // The kind of surface traced for `output` ("window" for --window), or empty.
+    std::string SurfaceKind(const std::string& output);
+    // Who draws the title bar of the window traced as `output` (server, client, none), or empty.
+    std::string Decoration(const std::string& output);
     // The outputs laid out so far, in the order of their first layout.
     std::vector<std::string> LaidOutOutputs();
     // The highest frame number traced for `output` since its last layout; 0 when none.

@@ -126,13 +126,7 @@ TEST_F(SaverOnWeston, TheFallbackWindowShowsMovingBallsOverTheWholeScreen) {
 TEST_F(SaverOnWeston, AWindowHasATitleBarTheProgramDraws) {
     ASSERT_TRUE(StartSaver({"--window"}, {{"WAYLAND_DEBUG", "client"}}));
     EXPECT_EQ(output, "window");
-    std::string decoration;
-    for (const ATraceEvent& event : saver->Trace()) {
-        if (event.kind == "decoration") {
-            decoration = event.decoration;
-        }
-    }
-    EXPECT_EQ(decoration, "client") << saver->MessageText();
+    EXPECT_EQ(saver->Decoration("window"), "client") << saver->MessageText();
     EXPECT_NE(saver->Said().find("get_subsurface("), std::string::npos)
         << "no subsurface was made for the decorations";
     EXPECT_TRUE(saver->WaitForFrameAfter(output, 1, 20s)) << "it draws no more frames";
