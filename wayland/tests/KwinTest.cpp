@@ -16,6 +16,7 @@
 #include "wayland/tests/HeadlessKwin.h"
 #include "wayland/tests/KwinFakeInput.h"
 #include "wayland/tests/PortablePixmap.h"
+#include "wayland/tests/InputCases.h"
 #include "wayland/tests/SaverProcess.h"
 
 namespace {
@@ -268,17 +269,7 @@ TEST_F(SaverOnKwin, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZ
         std::function<bool(AKwinFakeInput&)> act;
         bool ends;
     };
-    // The pointer moved `times` times by (dx, dy).
-    const auto moves = [](int times, double dx, double dy) {
-        return [=](AKwinFakeInput& input) {
-            for (int i = 0; i < times; ++i) {
-                if (!input.MoveBy(dx, dy)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-    };
+    const auto moves = PointerMoves<AKwinFakeInput>;
     const ACase cases[] = {
         {"Escape", "keyboard", [](AKwinFakeInput& i) { return i.Type(KEY_ESC); }, true},
         {"the key a", "keyboard", [](AKwinFakeInput& i) { return i.Type(KEY_A); }, true},
@@ -299,15 +290,7 @@ TEST_F(SaverOnKwin, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZ
                 << "KWin gave the " << c.device << " to no surface of the program; it said:\n"
                 << saver->Said();
             ASSERT_TRUE(c.act(*input));
-            if (c.ends) {
-                EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 0)
-                    << "it did not end with status 0; it said:\n"
-                    << saver->Said();
-            } else {
-                // Whatever reached it has by the next frame.
-                EXPECT_TRUE(saver->WaitForFrameAfter(OUTPUT, saver->LastFrame(OUTPUT), PATIENCE));
-                EXPECT_TRUE(saver->Running()) << "it ended; it said:\n" << saver->Said();
-            }
+            ExpectEndedOrRunning(*saver, OUTPUT, c.ends, PATIENCE);
         }();
         StopSaver();
         input.reset();

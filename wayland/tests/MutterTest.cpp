@@ -14,6 +14,7 @@
 
 #include "wayland/tests/HeadlessMutter.h"
 #include "wayland/tests/MutterRemoteDesktop.h"
+#include "wayland/tests/InputCases.h"
 #include "wayland/tests/SaverProcess.h"
 
 namespace {
@@ -128,17 +129,7 @@ TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatu
         std::function<bool(AMutterRemoteDesktop&)> act;
         bool ends;
     };
-    // The pointer moved `times` times by (dx, dy).
-    const auto moves = [](int times, double dx, double dy) {
-        return [=](AMutterRemoteDesktop& input) {
-            for (int i = 0; i < times; ++i) {
-                if (!input.MoveBy(dx, dy)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-    };
+    const auto moves = PointerMoves<AMutterRemoteDesktop>;
     const ACase cases[] = {
         {"Escape", "keyboard", [](AMutterRemoteDesktop& i) { return i.Type(KEY_ESC); }, true},
         {"the left button", "pointer", [](AMutterRemoteDesktop& i) { return i.Click(BTN_LEFT); },
@@ -161,15 +152,7 @@ TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatu
                 << "Mutter gave the " << c.device << " to no surface of the program; it said:\n"
                 << saver->Said();
             ASSERT_TRUE(c.act(input)) << input.Failure();
-            if (c.ends) {
-                EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 0)
-                    << "it did not end with status 0; it said:\n"
-                    << saver->Said();
-            } else {
-                // Whatever reached it has by the next frame.
-                EXPECT_TRUE(saver->WaitForFrameAfter(OUTPUT, saver->LastFrame(OUTPUT), PATIENCE));
-                EXPECT_TRUE(saver->Running()) << "it ended; it said:\n" << saver->Said();
-            }
+            ExpectEndedOrRunning(*saver, OUTPUT, c.ends, PATIENCE);
         }();
         StopSaver();
         // Back to where the pointer rested.
