@@ -160,4 +160,24 @@ TEST_F(IdleOnSway, IdleHidesWhileTheSessionIsLocked) {
     EXPECT_TRUE(saver->Running());
 }
 
+// A window that keeps the desktop from idling (a video playing: here sway's inhibit_idle on a
+// window) keeps the saver away as it keeps the lock away; once it goes, the saver shows.
+TEST_F(IdleOnSway, AnIdleInhibitorKeepsTheSaverAway) {
+    ASSERT_TRUE(StartSway({{640, 480}}));
+    ASaverProcess player(sway->Socket(), {"--window"});
+    ASSERT_TRUE(player.WaitForFirstFrame("window", PATIENCE).has_value()) << player.Said();
+    ASSERT_TRUE(sway->Command("[app_id=\"zephirol-wayland\"] inhibit_idle open"));
+    saver = std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{"--idle", "1"});
+    ASSERT_TRUE(WaitFor([&] { return saver->Count("idle", "kde-idle") > 0; }, PATIENCE))
+        << saver->Said();
+    usleep(3000 * 1000);
+    EXPECT_EQ(saver->Count("saver", "shown"), 0) << "shown while the desktop was kept awake";
+
+    player.Process().Signal(SIGTERM);
+    ASSERT_EQ(player.WaitForExitCode(PATIENCE), 0) << player.Said();
+    EXPECT_TRUE(WaitFor([&] { return saver->Count("saver", "shown") == 1; }, PATIENCE))
+        << "not shown once nothing kept the desktop awake; it said:\n"
+        << saver->Said();
+}
+
 } // namespace
