@@ -60,6 +60,9 @@ TEST_F(IdleOnSway, IdleShowsTheSaverAfterTheIdleTimeHidesItOnInputAndShowsItAgai
     EXPECT_TRUE(saver->LaidOutOutputs().empty());
     EXPECT_EQ(MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING), 0)
         << "buffers held while waiting";
+    // A figure, not a bound: what the waiting program keeps resident (more under the sanitizers).
+    std::printf("resident while --idle waits: %.0f KiB\n",
+                StatusBytes(saver->Process().Pid(), "VmRSS") / 1024.0);
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
