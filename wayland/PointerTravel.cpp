@@ -4,6 +4,7 @@
 
 void APointerTravel::Enter(double x, double y) {
     entered = true;
+    firstReport = true;
     fromX = x;
     fromY = y;
 }
@@ -11,7 +12,15 @@ void APointerTravel::Enter(double x, double y) {
 bool APointerTravel::Moved(double x, double y) {
     if (!entered) {
         Enter(x, y);
+        firstReport = false;
         return false;
     }
-    return std::abs(x - fromX) > NUDGE_PIXELS || std::abs(y - fromY) > NUDGE_PIXELS;
+    const bool beyond = std::abs(x - fromX) > NUDGE_PIXELS || std::abs(y - fromY) > NUDGE_PIXELS;
+    if (beyond && firstReport) {
+        Enter(x, y); // the entry's place was stale
+        firstReport = false;
+        return false;
+    }
+    firstReport = false;
+    return beyond;
 }

@@ -1,8 +1,11 @@
 // When the pointer's moves end the saver. A mouse that reports a thousand times a second sends
 // several motion events for a nudge of the desk, each a pixel or less: counting events would end
 // the saver on any touch. What counts is how far the pointer went from where it was first seen
-// over the saver: NUDGE_PIXELS in either direction is a nudge, one more a move. Portable: surface
-// coordinates in pixels (fractions where the compositor reports them).
+// over the saver: NUDGE_PIXELS in either direction is a nudge, one more a move. The place a
+// compositor gives with the pointer's entry may be stale (Mutter gives where the pointer was
+// before its latest moves): a first report already beyond a nudge from it is taken as where the
+// pointer is, and the travel is measured from there; a deliberate move sends more reports.
+// Portable: surface coordinates in pixels (fractions where the compositor reports them).
 #pragma once
 
 inline constexpr double NUDGE_PIXELS = 2.0;
@@ -18,6 +21,7 @@ public:
 
 private:
     bool entered = false;
+    bool firstReport = false; // the next report is the first since the entry
     double fromX = 0.0;
     double fromY = 0.0;
 };

@@ -97,8 +97,8 @@ private:
     // With --idle: the saver appears on every output, or goes (holding no buffers while it waits).
     void Show();
     void Hide();
-    // The user is back (input on the saver, or anywhere the desktop saw it): the saver ends, or
-    // with --idle hides.
+    // The user is back (input on the saver, or anywhere the desktop saw it; q or Escape in the
+    // window): the run ends, or with --idle the saver hides.
     void UserBack();
     // Starts watching the desktop's idleness and the session's lock, for the saver; false when
     // the run cannot go on (--idle where the desktop tells no idle time).
@@ -385,7 +385,7 @@ void AWaylandRun::Hide() {
 void AWaylandRun::UserBack() {
     if (options.idleSeconds > 0) {
         Hide();
-    } else if (options.mode == wmSaver) {
+    } else {
         End(0);
     }
 }

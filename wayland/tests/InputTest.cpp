@@ -86,7 +86,7 @@ TEST_F(InputOnSway, ANudgeOfThePointerLeavesTheSaverAndAMoveEndsIt) {
           {1, 1}, {1, 1}},
          false},
         {"three pixels to the right", {{1, 0}, {1, 0}, {1, 0}}, true},
-        {"a move across the output", {{40, 25}}, true},
+        {"a move across the output, in two reports", {{20, 12}, {20, 13}}, true},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -276,7 +276,7 @@ TEST_F(SaverOnKwin, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZ
         {"the left button", "pointer", [](AKwinFakeInput& i) { return i.Click(BTN_LEFT); }, true},
         {"a nudge: six reports of a third of a pixel", "pointer", moves(6, 1 / 3.0, 0), false},
         {"three pixels", "pointer", moves(3, 1, 0), true},
-        {"a move across the output", "pointer", moves(1, 40, 25), true},
+        {"a move across the output, in two reports", "pointer", moves(2, 20, 12), true},
     };
     ASSERT_TRUE(StartKwin(WIDTH, HEIGHT));
     for (const ACase& c : cases) {

@@ -1,10 +1,12 @@
 // On a headless Mutter, GNOME's compositor, which has no layer-shell: the saver says once that
 // there is none and falls back to a full-screen window on the output, --window is a window, each
 // drawing frames and ending with status 0 on SIGTERM; --background, which needs layer-shell, fails
-// with status 1 and says so; a key, a button or the pointer going beyond a nudge (Mutter's remote-desktop
+// with status 1 and says so; a key, a button or the pointer moving (Mutter's remote-desktop
 // input) end the saver. Mutter gives no pictures of its screen without a screen cast over
 // PipeWire, so these cases read the program's trace only.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <linux/input-event-codes.h>
 #include <signal.h>
@@ -25,6 +27,13 @@ constexpr int HEIGHT = 600;
 constexpr const char* OUTPUT = "Meta-0";
 // How long a case waits for what a slow, shared machine still does.
 constexpr auto PATIENCE = 20s;
+
+// Mutter takes the remote-desktop session's input on D-Bus and moves the pointer a little later
+// (later still on a loaded machine): a move sent just before the program's window appears may
+// land after it, as a move over it. The pointer is left to come to rest first.
+void SettleInput() {
+    std::this_thread::sleep_for(1s);
+}
 
 class SaverOnMutter : public ::testing::Test {
 protected:
@@ -119,10 +128,13 @@ TEST_F(SaverOnMutter, BackgroundFailsWithStatusOneAndSaysThatItNeedsLayerShell) 
     EXPECT_TRUE(saver->LaidOutOutputs().empty()) << "it drew all the same";
 }
 
-// Mutter gives its seat the remote-desktop session's keyboard and pointer when they are first
-// used: a key and a move before the program starts give it both, as a real session has them, so
-// that the program's full-screen window gets the keyboard and the pointer when it appears.
-TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZero) {
+// No nudge here: right after a window appears, Mutter reports its remote-desktop pointer at a
+// stale place and then, a report or two later, where it is, tens of pixels away, which no rule
+// can tell from a move (sway and KWin show the nudge). Mutter gives its seat the remote-desktop
+// session's keyboard and pointer when they are first used: a key and a move before the program
+// starts give it both, as a real session has them, so that the program's full-screen window gets
+// the keyboard and the pointer when it appears.
+TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveEndsTheSaverWithStatusZero) {
     struct ACase {
         const char* what;
         const char* device; // what Mutter must have given the program first
@@ -134,16 +146,15 @@ TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatu
         {"Escape", "keyboard", [](AMutterRemoteDesktop& i) { return i.Type(KEY_ESC); }, true},
         {"the left button", "pointer", [](AMutterRemoteDesktop& i) { return i.Click(BTN_LEFT); },
          true},
-        // Mutter speeds relative moves up about twice over: six eighths are one and a half pixels.
-        {"a nudge: six reports of an eighth of a pixel", "pointer", moves(6, 1 / 8.0, 0), false},
         {"three pixels", "pointer", moves(3, 1, 0), true},
-        {"a move across the output", "pointer", moves(1, 40, 25), true},
+        {"a move across the output, in two reports", "pointer", moves(2, 20, 12), true},
     };
     AMutterRemoteDesktop input(mutter.BusAddress());
     ASSERT_TRUE(input.Ready()) << input.Failure() << "\nMutter said:\n" << mutter.Log();
     ASSERT_TRUE(input.Type(KEY_LEFTSHIFT));
     ASSERT_TRUE(input.MoveBy(-1000, -1000)); // to the output's corner
     ASSERT_TRUE(input.MoveBy(300, 200));
+    SettleInput();
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
         [&] {
@@ -158,6 +169,7 @@ TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatu
         // Back to where the pointer rested.
         ASSERT_TRUE(input.MoveBy(-1000, -1000));
         ASSERT_TRUE(input.MoveBy(300, 200));
+        SettleInput();
     }
 }
 

@@ -28,7 +28,13 @@ TEST(PointerTravel, ANudgeIsNoMoveAndADeliberateMoveIs) {
         {"a slow drift adds up from where it came in", {0, 0},
          {{0.5, 0}, {1, 0}, {1.5, 0}, {2, 0}, {2.5, 0}, {3, 0}},
          4},
-        {"a jump across the surface", {0, 0}, {{400, 300}}, 0},
+        {"a move across the surface", {0, 0}, {{1, 1}, {400, 300}}, 1},
+        // Mutter's entry gives where the pointer was before its latest moves.
+        {"a stale entry, then a nudge", {200, 100}, {{234.1, 133.9}, {234.3, 133.9}, {234.5, 134},
+                                                      {234.8, 134}, {235.1, 134.2}},
+         -1},
+        {"a stale entry, then a move", {200, 100}, {{234, 134}, {235, 134}, {236, 134}, {237, 134}},
+         3},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,6 +58,13 @@ TEST(PointerTravel, EachEntryIsMeasuredFromAnew) {
     travel.Enter(1000, 0);
     EXPECT_FALSE(travel.Moved(1001, 0));
     EXPECT_TRUE(travel.Moved(1003, 0));
+}
+
+TEST(PointerTravel, OnlyTheFirstReportAfterAnEntryMayMoveWhereItIsMeasuredFrom) {
+    APointerTravel travel;
+    travel.Enter(10, 10);
+    EXPECT_FALSE(travel.Moved(11, 10)); // the entry was right
+    EXPECT_TRUE(travel.Moved(50, 10)) << "a later jump is a move";
 }
 
 TEST(PointerTravel, AReportBeforeAnyEntryIsWhereItIsMeasuredFrom) {
