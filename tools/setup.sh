@@ -7,7 +7,9 @@
 # compositors and their session buses; plasma-wayland-protocols: KWin's fake-input protocol, the
 # tests' input there; libdecor: the window's title bar where the compositor draws none.
 # python3-dbusmock and libsystemd-dev: the desktop's services (idle, lock, power) on a private bus;
-# sd-bus (libsystemd) also carries the tests' calls to KWin and Mutter.
+# sd-bus (libsystemd) also carries the tests' calls to KWin and Mutter, and the display mode's and
+# the Wayland program's watch on the power supply (UPower, power-profiles-daemon). libxdamage-dev:
+# the display mode's tests see when each frame reaches the screen.
 set -eu
 packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
@@ -18,7 +20,7 @@ packages=(
     xscreensaver xscreensaver-data-extra
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
     kwin-wayland mutter dbus plasma-wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo
-    python3-dbusmock libsystemd-dev
+    python3-dbusmock libsystemd-dev libxdamage-dev
     clang libclang-rt-14-dev
 )
 missing=()
