@@ -1,18 +1,21 @@
-#include "wayland/tests/SessionBus.h"
+#include "linux/tests/PrivateBus.h"
 
 #include <systemd/sd-bus.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
-ASessionBus::ASessionBus(const std::string& runtimeDir) {
-    address = "unix:path=" + runtimeDir + "/bus";
+void APrivateBus::Start(const std::vector<std::string>& environment,
+                        const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{"-i"};
+    words.insert(words.end(), environment.begin(), environment.end());
+    words.push_back("/usr/bin/dbus-daemon");
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.insert(words.end(), {"--nofork", "--nopidfile", "--print-address=2"});
     // The daemon writes its address once it listens: the sign that it is up.
-    daemon = std::make_unique<AChildProcess>(
-        "/usr/bin/env",
-        std::vector<std::string>{"-i", "HOME=" + runtimeDir, "XDG_RUNTIME_DIR=" + runtimeDir,
-                                 "PATH=/usr/bin:/bin", "/usr/bin/dbus-daemon", "--session",
-                                 "--address=" + address, "--nofork", "--nopidfile",
-                                 "--print-address=2"});
+    daemon = std::make_unique<AChildProcess>("/usr/bin/env", words);
     if (!daemon->Started()) {
         return;
     }
@@ -24,11 +27,57 @@ ASessionBus::ASessionBus(const std::string& runtimeDir) {
     ready = ready && daemon->Running();
 }
 
-std::string ASessionBus::Log() const {
+ASessionBus::ASessionBus(const std::string& runtimeDir) {
+    address = "unix:path=" + runtimeDir + "/bus";
+    Start({"HOME=" + runtimeDir, "XDG_RUNTIME_DIR=" + runtimeDir, "PATH=/usr/bin:/bin"},
+          {"--session", "--address=" + address});
+}
+
+ASystemBus::ASystemBus() {
+    char name[] = "/tmp/zephirol-system-bus-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        return;
+    }
+    folder = name;
+    address = "unix:path=" + folder + "/system_bus_socket";
+    // A system bus, but anyone's: the tests' mocks own the services' names, and a program under
+    // test may run as another user than the test.
+    std::ofstream(folder + "/system.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>system</type>\n"
+           "  <listen>"
+        << address
+        << "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow user=\"*\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+    // The socket is made by the daemon: let every user reach the folder.
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+        std::filesystem::perm_options::add);
+    Start({"PATH=/usr/bin:/bin"}, {"--config-file=" + folder + "/system.conf"});
+}
+
+ASystemBus::~ASystemBus() {
+    daemon.reset();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+}
+
+std::string APrivateBus::Log() const {
     return daemon ? daemon->ErrorOutput() : "dbus-daemon did not start";
 }
 
-bool ASessionBus::Serves(const std::string& name) const {
+bool APrivateBus::Serves(const std::string& name) const {
     std::string failure;
     const ABusConnection connection = ConnectToBus(address, failure);
     if (!connection) {
