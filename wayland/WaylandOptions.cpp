@@ -61,7 +61,8 @@ std::string WaylandUsage() {
            "  --background    draw on the desktop's background layer, taking no input, until\n"
            "                  signalled: a live wallpaper\n"
            "  --window        draw in a window of its own; q, Esc or closing it ends it\n"
-           "  --fullscreen    the window covers its output\n"
+           "  --fullscreen    the window covers its output\n" +
+           PowerOptionUsage() +
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
