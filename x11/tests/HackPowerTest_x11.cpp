@@ -30,9 +30,10 @@ namespace {
 
 // An odd colour no ball shows: what the window holds before the hack draws on it.
 constexpr unsigned long BACKGROUND = 0x2B4A6C;
-// How much closer than the cap two frames may reach the server: the server may take one frame
-// late and the next on time, on a busy machine.
-constexpr double SLACK_MS = 10.0;
+// How much closer than the cap two frames may reach the server: on a busy machine the server may
+// take one frame late and the next on time. Frames at the full rate come 13 ms apart on average,
+// so many of them are closer than the cap less this.
+constexpr double SLACK_MS = 15.0;
 // Puts the server takes less than this apart belong to one frame (a frame is one put per area
 // that changed, sent together; frames come 13 ms apart and more).
 constexpr unsigned long SAME_FRAME_MS = 4;
@@ -117,6 +118,7 @@ struct AFrameFigures {
     int frames = 0;
     double perSecond = 0.0;
     long shortest = -1; // ms between two frames; -1 with fewer than two
+    double mean = -1.0; // ms between two frames on average, by the server's clock
 };
 
 AFrameFigures FiguresOf(const std::vector<unsigned long>& frames, std::chrono::milliseconds span) {
@@ -126,6 +128,10 @@ AFrameFigures FiguresOf(const std::vector<unsigned long>& frames, std::chrono::m
     for (size_t i = 1; i < frames.size(); ++i) {
         const long gap = static_cast<long>(frames[i] - frames[i - 1]);
         figures.shortest = figures.shortest < 0 ? gap : std::min(figures.shortest, gap);
+    }
+    if (frames.size() > 1) {
+        figures.mean = static_cast<double>(frames.back() - frames.front()) /
+                       static_cast<double>(frames.size() - 1);
     }
     return figures;
 }
@@ -221,16 +227,19 @@ protected:
         recorder->Skip();
         const auto span = 3000ms;
         const AFrameFigures f = FiguresOf(Frames(recorder->Puts(span)), span);
-        std::printf("%s: %d frames in %lld ms (%.1f a second), the closest %ld ms apart\n",
+        std::printf("%s: %d frames in %lld ms (%.1f a second), %.1f ms apart on average, the "
+                    "closest %ld ms\n",
                     when.c_str(), f.frames, static_cast<long long>(span.count()), f.perSecond,
-                    f.shortest);
+                    f.mean, f.shortest);
         ASSERT_GT(f.frames, 2) << "it hardly draws";
         if (pace == paCapped) {
             EXPECT_GE(f.shortest, BATTERY_FRAME_INTERVAL_MS - SLACK_MS);
-            EXPECT_LE(f.frames, span.count() / BATTERY_FRAME_INTERVAL_MS + 1);
+            // At most 30 a second: by the server's clock, whole milliseconds.
+            EXPECT_GE(f.mean, BATTERY_FRAME_INTERVAL_MS - 1.0);
         } else {
+            // Frames closer than the battery's cap allows: not capped. (How many there are is
+            // the machine's, and a benchmark's figure.)
             EXPECT_LT(f.shortest, BATTERY_FRAME_INTERVAL_MS - SLACK_MS);
-            EXPECT_GT(f.perSecond, 1.3 * 1000.0 / BATTERY_FRAME_INTERVAL_MS);
         }
     }
 
