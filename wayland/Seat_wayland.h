@@ -37,6 +37,7 @@ public:
     AWaylandSeat& operator=(const AWaylandSeat&) = delete;
 
     std::uint32_t GlobalName() const { return globalName; }
+    wl_seat* Proxy() const { return seat; }
 
 private:
     static void Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities);

@@ -28,6 +28,19 @@ AWaylandCommandLine ParseWaylandCommandLine(int argc, const char* const* argv) {
                 return result;
             }
             o.output = *value;
+        } else if (name == "idle") {
+            const std::optional<std::string> value =
+                OptionValue(*option, argc, argv, i, result.error);
+            if (!value) {
+                return result;
+            }
+            const std::optional<int> seconds = ParseWholeNumber(value->c_str());
+            if (!seconds || *seconds < 1 || *seconds > MAX_IDLE_SECONDS) {
+                result.error = "--idle needs the seconds without input before the saver shows, 1 "
+                               "to " + std::to_string(MAX_IDLE_SECONDS) + ", not \"" + *value + "\"";
+                return result;
+            }
+            o.idleSeconds = *seconds;
         } else if (name == "background" || name == "window" || name == "fullscreen") {
             if (!IsPlainFlag(*option, result.error)) {
                 return result;
@@ -48,6 +61,11 @@ AWaylandCommandLine ParseWaylandCommandLine(int argc, const char* const* argv) {
                        "and --fullscreen";
         return result;
     }
+    if (o.idleSeconds > 0 && (background || window)) {
+        result.error = "--idle shows the screen saver when the desktop is idle: leave out "
+                       "--background, --window and --fullscreen";
+        return result;
+    }
     o.mode = background ? wmBackground : window ? wmWindow : wmSaver;
     return result;
 }
@@ -60,6 +78,8 @@ std::string WaylandUsage() {
            "  --output NAME   use the output NAME only (such as DP-1); else every output\n"
            "  --background    draw on the desktop's background layer, taking no input, until\n"
            "                  signalled: a live wallpaper\n"
+           "  --idle SECONDS  stay running: show the saver after SECONDS without input, hide\n"
+           "                  it on input, and wait again (no idle daemon needed)\n"
            "  --window        draw in a window of its own; q, Esc or closing it ends it\n"
            "  --fullscreen    the window covers its output\n" +
            PowerOptionUsage() +

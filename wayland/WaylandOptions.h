@@ -16,7 +16,13 @@ struct AWaylandOptions : ASaverOptions {
     AWaylandMode mode = wmSaver;
     bool fullscreen = false; // with wmWindow
     std::string output;      // the one output to use (its wl_output name); empty for all
+    // With wmSaver: stay running, show the saver after this many seconds without input and hide
+    // it on input (0: show it at once and end on input).
+    int idleSeconds = 0;
 };
+
+// The longest --idle: a day.
+inline constexpr int MAX_IDLE_SECONDS = 24 * 60 * 60;
 
 struct AWaylandCommandLine {
     AWaylandOptions options;
@@ -24,7 +30,7 @@ struct AWaylandCommandLine {
 };
 
 // Reads argv[1..argc-1]. --fullscreen asks for --window; --background and a window exclude each
-// other.
+// other; --idle is the saver's alone.
 AWaylandCommandLine ParseWaylandCommandLine(int argc, const char* const* argv);
 
 // The text of --help, and of the complaint about a bad command line.

@@ -19,6 +19,8 @@
 #include "linux/StopSignals.h"
 #include "scene/SceneBuilding.h"
 #include "viewporter-client-protocol.h"
+#include "wayland/IdleWatch_wayland.h"
+#include "wayland/LockWatch.h"
 #include "wayland/OutputSurface_wayland.h"
 #include "wayland/Output_wayland.h"
 #include "wayland/Seat_wayland.h"
@@ -35,6 +37,9 @@ constexpr std::uint32_t COMPOSITOR_VERSION = 4; // damage_buffer
 constexpr std::uint32_t LAYER_SHELL_VERSION = 4;
 constexpr std::uint32_t WM_BASE_VERSION = 3;
 constexpr std::uint32_t XDG_OUTPUT_VERSION = 3;
+// The saver started by an idle daemon ends when the desktop reports the user back; the desktop
+// reports that only after it reported idleness, which it does after this long.
+constexpr int RESUME_WATCH_MS = 1000;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zephirol-wayland: %s\n", message.c_str());
@@ -89,6 +94,17 @@ private:
     bool ConnectionFailed();
     // Gives an output that is fully described its surface, when the run wants one there.
     void Cover(AWaylandOutput& output);
+    // With --idle: the saver appears on every output, or goes (holding no buffers while it waits).
+    void Show();
+    void Hide();
+    // The user is back (input on the saver, or anywhere the desktop saw it): the saver ends, or
+    // with --idle hides.
+    void UserBack();
+    // Starts watching the desktop's idleness and the session's lock, for the saver; false when
+    // the run cannot go on (--idle where the desktop tells no idle time).
+    bool WatchTheDesktop();
+    // The buses the loop waits on besides the compositor.
+    std::vector<ABus*> Buses();
     // Drops the surfaces the compositor closed; ends the run when its window closed.
     void Tidy();
     // Binds the globals and covers the outputs; false when the run ended meanwhile (it cannot
@@ -111,10 +127,17 @@ private:
     bool handedSocket;
     wl_registry* registry = nullptr;
     bool registryAnswered = false; // every global of the first answer is bound
+    // Surfaces are made from then on: once the run knows the desktop's state (locked, idle), so
+    // that no change of it goes unseen while the saver already shows.
+    bool covering = false;
     zxdg_output_manager_v1* xdgOutputs = nullptr;
     std::vector<std::unique_ptr<AWaylandOutput>> outputs;
     std::vector<std::unique_ptr<AWaylandSeat>> seats;
     ASeatContext seatContext;
+    AIdleWatch idle;
+    std::unique_ptr<ALockWatch> lock;
+    bool startedLocked = false; // the saver was started under the lock screen
+    bool shown = true;          // with --idle: the saver's surfaces are up
     std::unique_ptr<AOutputSurface> window; // --window
     ASurfaceContext context;
     libdecor* decorations = nullptr;
@@ -132,15 +155,22 @@ AWaylandRun* decoratedRun = nullptr;
 
 AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_,
                          bool handedSocket_)
-    : display(display_), options(options_), handedSocket(handedSocket_) {
+    : display(display_), options(options_), handedSocket(handedSocket_),
+      idle({[this] {
+                if (options.idleSeconds > 0 && !(lock && lock->Locked())) {
+                    Show();
+                }
+            },
+            [this] { UserBack(); }}) {
     context.display = display;
     context.ballCount = options.BallCount();
     context.speed = options.speed;
     context.nextSeed = [this] { return ProcessSceneSeed(seedOffset++); };
     context.failed = [this](const std::string& message) { Failed(message); };
     context.shell.clientDecorations = [this] { return ClientDecorations(); };
+    shown = options.idleSeconds == 0;
     seatContext.inputEnds = options.mode == wmSaver;
-    seatContext.end = [this] { End(0); };
+    seatContext.end = [this] { UserBack(); };
     seatContext.labelOf = [this](const wl_surface* surface) { return LabelOf(surface); };
 }
 
@@ -187,6 +217,9 @@ void AWaylandRun::Global(void* data, wl_registry* registry, std::uint32_t name,
     auto* self = static_cast<AWaylandRun*>(data);
     const std::string which = interface;
     ASurfaceContext& c = self->context;
+    if (self->idle.Bind(registry, name, which, version)) {
+        return;
+    }
     if (which == wl_compositor_interface.name) {
         self->compositorVersion = version;
         c.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version,
@@ -216,6 +249,7 @@ void AWaylandRun::Global(void* data, wl_registry* registry, std::uint32_t name,
     } else if (which == wl_seat_interface.name) {
         self->seats.push_back(
             std::make_unique<AWaylandSeat>(registry, name, version, self->seatContext));
+        self->idle.SeatAdded(self->seats.back()->Proxy());
     } else if (which == wl_output_interface.name) {
         self->outputs.push_back(std::make_unique<AWaylandOutput>(
             registry, name, version, [self](AWaylandOutput& output) { self->OutputDescribed(output); }));
@@ -253,6 +287,7 @@ void AWaylandRun::GlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
     }
     for (auto it = self->seats.begin(); it != self->seats.end(); ++it) {
         if ((*it)->GlobalName() == name) {
+            self->idle.SeatRemoved((*it)->Proxy());
             self->seats.erase(it);
             return;
         }
@@ -307,8 +342,8 @@ void AWaylandRun::OutputDescribed(AWaylandOutput& output) {
 }
 
 void AWaylandRun::Cover(AWaylandOutput& output) {
-    if (options.mode == wmWindow || !output.Ready() || output.surface || exitStatus >= 0 ||
-        context.compositor == nullptr || context.shm == nullptr) {
+    if (options.mode == wmWindow || !covering || !shown || !output.Ready() || output.surface ||
+        exitStatus >= 0 || context.compositor == nullptr || context.shm == nullptr) {
         return;
     }
     if (!options.output.empty() && options.output != output.Name()) {
@@ -322,6 +357,76 @@ void AWaylandRun::Cover(AWaylandOutput& output) {
         output.surface = std::make_unique<AOutputSurface>(context, skFullScreen, output.Proxy(),
                                                           output.Name(), true);
     }
+}
+
+void AWaylandRun::Show() {
+    if (shown || exitStatus >= 0) {
+        return;
+    }
+    shown = true;
+    Trace("saver shown");
+    for (auto& output : outputs) {
+        Cover(*output);
+    }
+}
+
+void AWaylandRun::Hide() {
+    if (!shown) {
+        return;
+    }
+    shown = false;
+    for (auto& output : outputs) {
+        output->surface.reset();
+    }
+    ReturnFreedMemory(); // the scenes' pictures
+    Trace("saver hidden");
+}
+
+void AWaylandRun::UserBack() {
+    if (options.idleSeconds > 0) {
+        Hide();
+    } else if (options.mode == wmSaver) {
+        End(0);
+    }
+}
+
+bool AWaylandRun::WatchTheDesktop() {
+    lock = std::make_unique<ALockWatch>([this](bool locked) {
+        Trace(std::string("lock ") + (locked ? "locked" : "unlocked"));
+        if (!locked) {
+            return;
+        }
+        if (options.idleSeconds > 0) {
+            Hide(); // until the desktop is idle again after the unlock
+        } else if (!startedLocked) {
+            End(0); // a saver over the lock screen hides it
+        }
+    });
+    startedLocked = lock->Locked();
+    Trace(std::string("session ") +
+          (lock->Bus() == nullptr ? "unknown" : startedLocked ? "locked" : "unlocked"));
+    const int timeoutMs = options.idleSeconds > 0 ? options.idleSeconds * 1000 : RESUME_WATCH_MS;
+    const bool watching = idle.Start(timeoutMs);
+    Trace(std::string("idle ") + idle.SourceName());
+    if (!watching && options.idleSeconds > 0) {
+        return Failed("the desktop tells no program when it is idle (no ext-idle-notify, no "
+                      "org_kde_kwin_idle, no Mutter idle monitor on the session bus): --idle "
+                      "cannot work here; start the saver from an idle daemon instead");
+    }
+    return true;
+}
+
+std::vector<ABus*> AWaylandRun::Buses() {
+    std::vector<ABus*> buses;
+    if (ABus* bus = idle.Bus()) {
+        buses.push_back(bus);
+    }
+    if (lock) {
+        if (ABus* bus = lock->Bus()) {
+            buses.push_back(bus);
+        }
+    }
+    return buses;
 }
 
 std::string AWaylandRun::LabelOf(const wl_surface* surface) const {
@@ -340,7 +445,7 @@ void AWaylandRun::Tidy() {
     for (auto& output : outputs) {
         if (output->surface && output->surface->Closed()) {
             if (output->surface->IsWindow()) {
-                End(0); // the saver's window was closed
+                UserBack(); // the saver's window was closed
                 return;
             }
             const std::string label = output->surface->Label();
@@ -448,6 +553,10 @@ bool AWaylandRun::Start() {
                                                   options.fullscreen);
         return exitStatus < 0;
     }
+    if (options.mode == wmSaver && !WatchTheDesktop()) {
+        return false;
+    }
+    covering = true;
     for (auto& output : outputs) {
         Cover(*output);
     }
@@ -480,7 +589,17 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
         if (wl_display_prepare_read(display) != 0) {
             continue; // events are queued: dispatched first, then looked at again
         }
-        pollfd sources[2] = {{connection, POLLIN, 0}, {stopSignals, POLLIN, 0}};
+        // The compositor, the stop signals, and the desktop's buses (idleness, the lock).
+        const std::vector<ABus*> buses = Buses();
+        std::vector<pollfd> sources = {{connection, POLLIN, 0}, {stopSignals, POLLIN, 0}};
+        int timeoutMs = -1;
+        for (ABus* bus : buses) {
+            sources.push_back({bus->Fd(), bus->Events(), 0});
+            const int busTimeout = bus->TimeoutMs();
+            if (busTimeout >= 0 && (timeoutMs < 0 || busTimeout < timeoutMs)) {
+                timeoutMs = busTimeout;
+            }
+        }
         // Send what is queued; when the socket is full, wait until it takes more too.
         if (wl_display_flush(display) < 0 && errno == EAGAIN) {
             sources[0].events |= POLLOUT;
@@ -488,7 +607,7 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
             wl_display_cancel_read(display);
             return ConnectionFailed();
         }
-        if (poll(sources, 2, -1) < 0 && errno != EINTR) {
+        if (poll(sources.data(), sources.size(), timeoutMs) < 0 && errno != EINTR) {
             wl_display_cancel_read(display);
             return Failed(std::string("cannot wait for the compositor: ") + std::strerror(errno));
         }
@@ -498,6 +617,9 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
             }
         } else {
             wl_display_cancel_read(display);
+        }
+        for (ABus* bus : buses) {
+            bus->Process(); // a bus that went is dropped: the desktop then tells nothing more
         }
     }
 }

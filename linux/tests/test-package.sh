@@ -46,7 +46,8 @@ expected_files="./usr/bin/zephirol-wayland
 ./usr/share/doc/zephirol/copyright
 ./usr/share/man/man6/zephirol-wayland.6.gz
 ./usr/share/man/man6/zephirol.6.gz
-./usr/share/xscreensaver/config/zephirol.xml"
+./usr/share/xscreensaver/config/zephirol.xml
+./usr/share/zephirol/zephirol-wayland-idle.desktop"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 check "exactly its files" test "$files" = "$expected_files" ||
     diff <(echo "$expected_files") <(echo "$files")
@@ -95,6 +96,10 @@ check "zephirol-wayland tells its version" test "$("$wayland" --version)" = "zep
 wayland_man_warnings=$(zcat "$work/root/usr/share/man/man6/zephirol-wayland.6.gz" | groff -man -ww -z 2>&1)
 check "zephirol-wayland's manual page formats without a warning" test -z "$wayland_man_warnings" ||
     echo "$wayland_man_warnings"
+idle_entry="$work/root/usr/share/zephirol/zephirol-wayland-idle.desktop"
+check "the autostart entry starts the installed program with --idle" \
+    grep -qx "Exec=zephirol-wayland --idle 300" "$idle_entry"
+check "the autostart entry is valid" desktop-file-validate "$idle_entry"
 # swayidle -w waits for its command to end before anything else, its lock included: a saver that
 # runs until input comes would hold the lock back.
 wayland_man_text=$(zcat "$work/root/usr/share/man/man6/zephirol-wayland.6.gz" | groff -man -Tutf8 2>/dev/null)

@@ -297,4 +297,26 @@ TEST_F(SaverOnKwin, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatusZ
     }
 }
 
+// --idle on KWin: its idle time comes from ext-idle-notify; the saver shows after it, hides on
+// input (KWin's fake input) and shows again.
+TEST_F(SaverOnKwin, IdleShowsTheSaverAfterTheIdleTimeAndHidesItOnInput) {
+    ASSERT_TRUE(StartKwin(WIDTH, HEIGHT));
+    AKwinFakeInput input(kwin->Socket());
+    ASSERT_TRUE(input.Ready()) << input.Failure();
+    ASSERT_TRUE(input.MoveBy(1, 1));
+    saver = std::make_unique<ASaverProcess>(kwin->Socket(), std::vector<std::string>{"--idle", "2"});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "shown") == round; }, PATIENCE))
+            << saver->Said() << "\nKWin said:\n"
+            << kwin->Log();
+        EXPECT_EQ(saver->Count("idle", "ext-idle-notify"), 1) << "KWin's idle source";
+        ASSERT_TRUE(saver->WaitForFrameAfter(OUTPUT, 1, PATIENCE)) << saver->Said();
+        ASSERT_TRUE(input.MoveBy(30, 20));
+        ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "hidden") == round; }, PATIENCE))
+            << saver->Said();
+    }
+    EXPECT_TRUE(saver->Running());
+}
+
 } // namespace

@@ -161,4 +161,29 @@ TEST_F(SaverOnMutter, AKeyAButtonOrAPointerMoveBeyondANudgeEndsTheSaverWithStatu
     }
 }
 
+// --idle on GNOME: Mutter tells the idle time on the session bus (its idle monitor); the saver's
+// full-screen windows show after it and go on input (Mutter's remote-desktop input).
+TEST_F(SaverOnMutter, IdleShowsTheSaverAfterTheIdleTimeAndHidesItOnInput) {
+    AMutterRemoteDesktop input(mutter.BusAddress());
+    ASSERT_TRUE(input.Ready()) << input.Failure() << "\nMutter said:\n" << mutter.Log();
+    ASSERT_TRUE(input.Type(KEY_LEFTSHIFT));
+    ASSERT_TRUE(input.MoveBy(-1000, -1000));
+    ASSERT_TRUE(input.MoveBy(300, 200));
+    saver = std::make_unique<ASaverProcess>(
+        mutter.Socket(), std::vector<std::string>{"--idle", "2"},
+        std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", mutter.BusAddress()}});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "shown") == round; }, PATIENCE))
+            << saver->Said() << "\nMutter said:\n"
+            << mutter.Log();
+        EXPECT_EQ(saver->Count("idle", "mutter"), 1) << "Mutter's idle monitor";
+        ASSERT_TRUE(saver->WaitForFrameAfter(OUTPUT, 1, PATIENCE)) << saver->Said();
+        ASSERT_TRUE(input.MoveBy(30, 20));
+        ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "hidden") == round; }, PATIENCE))
+            << saver->Said();
+    }
+    EXPECT_TRUE(saver->Running());
+}
+
 } // namespace

@@ -38,7 +38,9 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
         whole = static_cast<bool>(words >> event.seat);
     } else if (event.kind == "decoration") {
         whole = static_cast<bool>(words >> event.decoration);
-    } else if (event.kind == "gone" || event.kind == "seat" || event.kind == "cursor") {
+    } else if (event.kind == "gone" || event.kind == "seat" || event.kind == "cursor" ||
+               event.kind == "idle" || event.kind == "saver" || event.kind == "lock" ||
+               event.kind == "session") {
         whole = true;
     }
     std::string more;
@@ -80,6 +82,14 @@ std::string ASaverProcess::MessageText() {
         text += line + "\n";
     }
     return text;
+}
+
+int ASaverProcess::Count(const std::string& kind, const std::string& word) {
+    int n = 0;
+    for (const ATraceEvent& event : Trace()) {
+        n += event.kind == kind && event.output == word;
+    }
+    return n;
 }
 
 std::string ASaverProcess::SurfaceKind(const std::string& output) {

@@ -1,7 +1,8 @@
 // zephirol-wayland run by a test: on a compositor's socket, with its trace on (one event a line on
 // standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`,
 // `surface OUTPUT KIND` when a surface is made, `decoration window server|client|none` when the
-// window is first configured, `seat NAME` as each seat names itself, `keyboard OUTPUT SEAT` and
+// window is first configured, `seat NAME` as each seat names itself, `idle SOURCE` for the source
+// of the desktop's idleness, `saver shown` and `saver hidden` with --idle, `lock locked|unlocked`, `keyboard OUTPUT SEAT` and
 // `pointer OUTPUT SEAT` when the compositor gives one of them to a surface), and
 // what the trace says read back in order. The program runs as whoever runs the tests (root in
 // CI): a client of any user reaches the compositor through the socket's absolute path.
@@ -50,6 +51,8 @@ public:
     std::string MessageText();
     // Layouts so far of `output`, in order.
     std::vector<ATraceEvent> Layouts(const std::string& output);
+    // How many trace lines of `kind` name `word` (`saver shown`, `idle kde-idle`, `lock locked`).
+    int Count(const std::string& kind, const std::string& word);
     // The kind of surface traced for `output` ("window" for --window), or empty.
     std::string SurfaceKind(const std::string& output);
     // Who draws the title bar of the window traced as `output` (server, client, none), or empty.

@@ -89,6 +89,27 @@ TEST(ParseWaylandCommandLine, ReadsOnBattery) {
               std::string::npos);
 }
 
+TEST(ParseWaylandCommandLine, ReadsTheIdleTime) {
+    struct ACase {
+        std::vector<const char*> words;
+        int seconds;
+    };
+    const ACase cases[] = {
+        {{}, 0},
+        {{"--idle", "300"}, 300},
+        {{"-idle=1"}, 1},
+        {{"--idle", "86400", "--output", "DP-1"}, 86400},
+        {{"--idle", "60", "--idle", "120"}, 120},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AWaylandCommandLine result = Parse(c.words);
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(result.options.idleSeconds, c.seconds);
+        EXPECT_EQ(result.options.mode, wmSaver);
+    }
+}
+
 TEST(ParseWaylandCommandLine, ReadsHelpAndVersion) {
     for (const char* word : {"--help", "-help", "-h", "--h"}) {
         SCOPED_TRACE(word);
@@ -120,6 +141,13 @@ TEST(ParseWaylandCommandLine, RefusesWhatItDoesNotKnow) {
         {{"--random=1"}, "--random takes no value"},
         {{"--background", "--window"}, "--background draws on the desktop"},
         {{"--fullscreen", "--background"}, "--background draws on the desktop"},
+        {{"--idle"}, "--idle needs a value"},
+        {{"--idle", "0"}, "--idle needs the seconds without input before the saver shows, 1 to 86400"},
+        {{"--idle=-5"}, "1 to 86400, not \"-5\""},
+        {{"--idle", "86401"}, "1 to 86400"},
+        {{"--idle", "5m"}, "not \"5m\""},
+        {{"--idle", "300", "--window"}, "--idle shows the screen saver when the desktop is idle"},
+        {{"--background", "--idle=60"}, "leave out --background"},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(Spelled(c.words));
@@ -132,8 +160,8 @@ TEST(WaylandUsage, NamesEveryOption) {
     const std::string usage = WaylandUsage();
     for (const char* option :
          {"Usage: zephirol-wayland", "--count N", "--speed N", "--random", "--no-random",
-          "--output NAME", "--background", "--window", "--fullscreen", "--on-battery W", "--help",
-          "--version", "1 to 50", "1 (slowest) to 20"}) {
+          "--output NAME", "--idle SECONDS", "--background", "--window", "--fullscreen",
+          "--on-battery W", "--help", "--version", "1 to 50", "1 (slowest) to 20"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }
