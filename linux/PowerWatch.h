@@ -1,13 +1,9 @@
 // The watch on the machine's power supply that the Linux front ends' frame loops wait on beside
-// their display connection. It reads, and then follows through their PropertiesChanged signals:
-//   UPower (org.freedesktop.UPower):  OnBattery of /org/freedesktop/UPower, and WarningLevel of
-//                                     its display device,
-//                                     /org/freedesktop/UPower/devices/DisplayDevice;
-//   power-profiles-daemon:            ActiveProfile, under both of its names:
-//   net.hadess.PowerProfiles
-//                                     (/net/hadess/PowerProfiles) and the newer
-//                                     org.freedesktop.UPower.PowerProfiles
-//                                     (/org/freedesktop/UPower/PowerProfiles).
+// their display connection. It reads, and then follows through their PropertiesChanged signals,
+// UPower's OnBattery (org.freedesktop.UPower, /org/freedesktop/UPower) and the WarningLevel of its
+// display device (/org/freedesktop/UPower/devices/DisplayDevice), and power-profiles-daemon's
+// ActiveProfile under both of its names: net.hadess.PowerProfiles (/net/hadess/PowerProfiles) and
+// the newer org.freedesktop.UPower.PowerProfiles (/org/freedesktop/UPower/PowerProfiles).
 // A service that starts later is read when it takes its name, and one that ends counts as saying
 // nothing again. It talks to the system bus through sd-bus: libsystemd is small and on every
 // systemd desktop already, and its calls can all be made without waiting, so the loop never
