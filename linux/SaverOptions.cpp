@@ -87,6 +87,23 @@ ASharedOptionResult ReadSharedOption(const AOptionWord& option, int argc, const 
         }
         return soRead;
     }
+    if (name == "on-battery") {
+        const std::optional<std::string> value = OptionValue(option, argc, argv, i, error);
+        if (!value) {
+            return soWrong;
+        }
+        if (*value == "auto") {
+            options.onBattery = obAuto;
+        } else if (*value == "full") {
+            options.onBattery = obFull;
+        } else if (*value == "rest") {
+            options.onBattery = obRest;
+        } else {
+            error = "--on-battery needs auto, full or rest, not \"" + *value + "\"";
+            return soWrong;
+        }
+        return soRead;
+    }
     bool* flag = nullptr;
     bool setting = true;
     if (name == "random") {
@@ -129,6 +146,13 @@ std::string SceneOptionsUsage() {
            ")\n"
            "  --random        a random number of balls on every start\n"
            "  --no-random     the number of --count (the default)\n";
+}
+
+std::string PowerOptionUsage() {
+    return "  --on-battery W  how to spare the battery: auto (the default) draws at most\n"
+           "                  30 frames a second on battery, and nothing (a black screen)\n"
+           "                  on a low battery or in the power-saver profile; full draws\n"
+           "                  every frame; rest draws nothing on battery or in power-saver\n";
 }
 
 std::string UsageClosingNote() {

@@ -1,19 +1,21 @@
 // What the command lines of the Linux front ends share: the scene's options (--count, --speed,
-// --random, --no-random) with the ranges of the Windows settings, --help and --version, and the
-// way a word is read. Options take one dash or two (`-count 5`, `--count 5`, `--count=5`), as
-// xscreensaver's own hacks do; numbers out of range are brought into it, as the Windows settings
-// dialog's track bars do. Portable: plain text in, plain values out.
+// --random, --no-random) with the ranges of the Windows settings, --on-battery (linux/PowerRule.h),
+// --help and --version, and the way a word is read. Options take one dash or two (`-count 5`,
+// `--count 5`, `--count=5`), as xscreensaver's own hacks do; numbers out of range are brought into
+// it, as the Windows settings dialog's track bars do. Portable: plain text in, plain values out.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "linux/PowerRule.h"
 #include "settings/SettingsReaders.h"
 
 struct ASaverOptions {
     int count = DEFAULT_NUMBER; // balls, MIN_NUMBER to MAX_NUMBER
     int speed = DEFAULT_SPEED;  // MIN_SPEED to MAX_SPEED
     bool random = false;        // a random count on every start instead of `count`
+    AOnBattery onBattery = obAuto;
     bool help = false;
     bool version = false;
 
@@ -59,7 +61,8 @@ ASharedOptionResult ReadOptionWord(int argc, const char* const* argv, int& i,
                                    ASaverOptions& options, std::optional<AOptionWord>& option,
                                    std::string& error);
 
-// The usage lines of the scene's options (--count, --speed, --random, --no-random), and the note
-// that closes every usage text.
+// The usage lines of the scene's options (--count, --speed, --random, --no-random), of
+// --on-battery, and the note that closes every usage text.
 std::string SceneOptionsUsage();
+std::string PowerOptionUsage();
 std::string UsageClosingNote();

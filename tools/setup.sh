@@ -7,8 +7,10 @@
 # compositors and their session buses; plasma-wayland-protocols: KWin's idle protocol (which
 # sway 1.7 speaks too) and its fake-input protocol, the tests' input there; libdecor: the window's title bar where the compositor draws none.
 # python3-dbusmock and libsystemd-dev: the desktop's services (idle, lock, power) on a private bus;
-# sd-bus (libsystemd) also carries the tests' calls to KWin and Mutter. desktop-file-utils: the
-# package test's check of the desktop entries.
+# sd-bus (libsystemd) also carries the tests' calls to KWin and Mutter, and the display mode's and
+# the Wayland program's watch on the power supply (UPower, power-profiles-daemon). libxdamage-dev:
+# the display mode's tests see when each frame reaches the screen. desktop-file-utils: the package
+# test's check of the desktop entries.
 set -eu
 packages=(
     cmake ninja-build gcc g++ googletest libgtest-dev libbenchmark-dev
@@ -19,7 +21,7 @@ packages=(
     xscreensaver xscreensaver-data-extra
     libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype weston
     kwin-wayland mutter dbus plasma-wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo
-    python3-dbusmock libsystemd-dev desktop-file-utils
+    python3-dbusmock libsystemd-dev libxdamage-dev desktop-file-utils
     clang libclang-rt-14-dev
 )
 missing=()

@@ -81,7 +81,8 @@ std::string WaylandUsage() {
            "  --idle SECONDS  stay running: show the saver after SECONDS without input, hide\n"
            "                  it on input, and wait again (no idle daemon needed)\n"
            "  --window        draw in a window of its own; q, Esc or closing it ends it\n"
-           "  --fullscreen    the window covers its output\n"
+           "  --fullscreen    the window covers its output\n" +
+           PowerOptionUsage() +
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

@@ -207,6 +207,12 @@ void AFrameSender::Send(const APixelFrame& frame, const std::vector<AScreenRect>
     }
 }
 
+void AFrameSender::ShowBlack(int width, int height) {
+    XSetForeground(display, gc, ImagePixel(format, 0x000000)); // opaque where it has alpha
+    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height));
+}
+
 bool AFrameSender::HandleEvent(const XEvent& event) {
     if (event.type != completionEvent) {
         return false;

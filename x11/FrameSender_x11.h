@@ -44,6 +44,10 @@ public:
     // frame is not drawn there already.
     void Send(const APixelFrame& frame, const std::vector<AScreenRect>& areas);
 
+    // Paints the window's width x height black, as the frame's background is: the picture at
+    // rest, when no frame is drawn.
+    void ShowBlack(int width, int height);
+
     // Takes the server's word that it has read a shared image; true when the event was that.
     bool HandleEvent(const XEvent& event);
 
@@ -65,7 +69,7 @@ private:
     bool shared = false;
     XShmSegmentInfo segment{};
     std::chrono::milliseconds completionWait;
-    int completionEvent = -1; // none when shared memory is not used with this server
-    bool readPending = false; // a shared image sent and not yet read by the server
+    int completionEvent = -1;    // none when shared memory is not used with this server
+    bool readPending = false;    // a shared image sent and not yet read by the server
     unsigned long putSerial = 0; // the request that asked for the pending completion
 };

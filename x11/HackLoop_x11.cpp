@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "host/FrameTiming.h"
 #include "linux/BallPictures.h"
+#include "linux/PowerRule.h"
+#include "linux/PowerWatch.h"
 #include "linux/StopSignals.h"
 #include "scene/SceneBuilding.h"
 #include "settings/SettingsReaders.h"
 #include "x11/FrameSender_x11.h"
+#include "x11/HackPacing.h"
 #include "x11/HackWindow_x11.h"
 #include "x11/MonitorParts.h"
 #include "x11/MonitorScenes.h"
@@ -22,6 +24,10 @@
 #include "x11/XErrors_x11.h"
 
 namespace {
+
+// The longest the start waits for the power services' first answers (they come within a
+// millisecond or two), so that a run that starts on a low battery does not show a frame first.
+constexpr int FIRST_POWER_ANSWERS_MS = 250;
 
 // The frame timing's 32-bit millisecond stamps, from a clock that never jumps.
 std::uint32_t Milliseconds() {
@@ -76,12 +82,15 @@ private:
     // Handles every event that has come; false when the run must end (status in `status`).
     bool HandleEvents(int& status);
 
+    // First, so that its questions go out while the window is made.
+    APowerWatch power;
     Display* display;
     const AHackOptions& options;
     AHackWindow window;
     AMonitorScenes scenes;
     std::unique_ptr<AFrameSender> sender;
     bool sizeChanged = false;
+    bool blackDue = false; // at rest, the window must be painted black (again)
 };
 
 bool AHackRun::LayOut(std::string& error) {
@@ -121,10 +130,12 @@ bool AHackRun::HandleEvents(int& status) {
             break;
         case weExposed:
             scenes.ShowWhole();
+            blackDue = true;
             break;
         case weShownChanged:
             if (window.Shown()) {
                 scenes.ShowWhole(); // what it shows may be stale
+                blackDue = true;
             }
             break;
         case weCloseAsked:
@@ -161,9 +172,9 @@ int AHackRun::Run(int stopSignals) {
     if (!LayOut(error)) {
         return Fail(error);
     }
-    std::uint32_t lastUpdate = Milliseconds();
-    // So that the first frame comes on the first pass.
-    std::uint32_t lastDraw = lastUpdate - static_cast<std::uint32_t>(DRAW_INTERVAL_MS);
+    power.AwaitFirstAnswers(FIRST_POWER_ANSWERS_MS);
+    AHackPacing pacing(Milliseconds());
+    bool resting = false;
     for (;;) {
         int status = 0;
         if (!HandleEvents(status)) {
@@ -177,27 +188,41 @@ int AHackRun::Run(int stopSignals) {
             if (!LayOut(error)) {
                 return Fail(error);
             }
+            blackDue = true;
         }
-        int wait = -1; // hidden: nothing is due until an event says otherwise
-        if (window.Shown()) {
-            const std::uint32_t now = Milliseconds();
-            const DueCalls due =
-                CallsDue(now, lastUpdate, lastDraw, UPDATE_INTERVAL_MS, DRAW_INTERVAL_MS);
-            if (due.update) {
-                scenes.Update();
-                lastUpdate = now;
+        const APowerPace pace = PowerPaceOf(power.State(), options.onBattery);
+        if (pace.rest != resting) {
+            resting = pace.rest;
+            if (resting) {
+                blackDue = true;
+            } else {
+                // The scene goes on from where it stopped, shown whole over the black.
+                scenes.ShowWhole();
+                pacing.Resume(Milliseconds());
             }
-            if (due.draw) {
+        }
+        pacing.SetFrameIntervalCap(pace.frameIntervalCap);
+        int wait = -1; // hidden, or at rest: nothing is due until an event says otherwise
+        if (window.Shown() && resting) {
+            if (blackDue) {
+                blackDue = false;
+                sender->ShowBlack(window.Width(), window.Height());
+            }
+        } else if (window.Shown()) {
+            const std::uint32_t now = Milliseconds();
+            const AHackPass pass = pacing.Take(now);
+            for (int i = 0; i < pass.updates; ++i) {
+                scenes.Update();
+            }
+            if (pass.draw) {
                 sender->BeforeDrawing();
                 sender->Send(scenes.Frame(), scenes.Draw());
-                lastDraw = now;
             }
-            if (due.update || due.draw) {
+            if (pass.updates > 0 || pass.draw) {
                 XFlush(display);
                 continue; // events that came meanwhile go first
             }
-            wait = static_cast<int>(MillisecondsToNextCall(now, lastUpdate, lastDraw,
-                                                           UPDATE_INTERVAL_MS, DRAW_INTERVAL_MS));
+            wait = static_cast<int>(pacing.Wait(now));
         }
         XFlush(display);
         if (XEventsQueued(display, QueuedAlready) > 0) {
@@ -205,8 +230,16 @@ int AHackRun::Run(int stopSignals) {
             // would not wake the loop for them.
             continue;
         }
-        pollfd sources[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopSignals, POLLIN, 0}};
-        poll(sources, 2, wait);
+        const int powerWait = power.MaxWait();
+        if (powerWait >= 0 && (wait < 0 || powerWait < wait)) {
+            wait = powerWait;
+        }
+        pollfd sources[3] = {
+            {ConnectionNumber(display), POLLIN, 0}, {stopSignals, POLLIN, 0}, power.PollEntry()};
+        poll(sources, 3, wait);
+        if (power.Due(sources[2])) {
+            power.Process(); // the next pass takes the pace the readings make
+        }
     }
 }
 

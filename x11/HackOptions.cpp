@@ -123,7 +123,8 @@ std::string HackUsage() {
            "  --root          draw on the root window, or on XSCREENSAVER_WINDOW when it is set\n"
            "  --window        draw in a window of its own (the default); q, Esc or closing it\n"
            "                  ends it\n"
-           "  --window-id ID  draw on the window ID (0x1a2b3c or decimal)\n"
+           "  --window-id ID  draw on the window ID (0x1a2b3c or decimal)\n" +
+           PowerOptionUsage() +
            "  --help          show this text\n"
            "  --version       show the version\n" +
            UsageClosingNote();

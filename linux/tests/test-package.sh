@@ -31,8 +31,9 @@ check "Architecture: $arch" test "$(field Architecture)" = "$arch"
 check "Maintainer: a name and an address" grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
+# libsystemd0: the display mode's watch on the power supply (sd-bus).
 for library in libc6 libx11-6 libxext6 libxrandr2 libxinerama1 libwayland-client0 libxkbcommon0 \
-    libwayland-cursor0 libdecor-0-0; do
+    libwayland-cursor0 libdecor-0-0 libsystemd0; do
     # A version bound on libc6 is dpkg-shlibdeps' work; nobody wrote it by hand.
     check "depends on $library" grep -Eq "(^|, )$library( \(>= [^)]+\))?(,|$)" <<<"$depends"
 done

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "linux/tests/ChildProcess.h"
-#include "wayland/tests/SessionBus.h"
+#include "linux/tests/PrivateBus.h"
 
 class AMockLogind {
 public:

@@ -20,8 +20,8 @@
 
 #include "linux/tests/ChildProcess.h"
 #include "linux/tests/PixelCensus.h"
+#include "linux/tests/PrivateBus.h"
 #include "wayland/tests/RuntimeDir.h"
-#include "wayland/tests/SessionBus.h"
 
 class AHeadlessKwin {
 public:

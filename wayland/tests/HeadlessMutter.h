@@ -10,8 +10,8 @@
 #include <string>
 
 #include "linux/tests/ChildProcess.h"
+#include "linux/tests/PrivateBus.h"
 #include "wayland/tests/RuntimeDir.h"
-#include "wayland/tests/SessionBus.h"
 
 class AHeadlessMutter {
 public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "wayland/tests/SessionBus.h"
+#include "linux/tests/PrivateBus.h"
 
 class AMutterRemoteDesktop {
 public:

@@ -67,6 +67,28 @@ TEST(ParseWaylandCommandLine, ReadsEveryOption) {
     }
 }
 
+// --on-battery, read with the options the front ends share, beside the Wayland program's own.
+TEST(ParseWaylandCommandLine, ReadsOnBattery) {
+    struct ACase {
+        std::vector<const char*> words;
+        AOnBattery choice;
+    };
+    const ACase cases[] = {
+        {{"--background"}, obAuto},
+        {{"--on-battery", "rest", "--window"}, obRest},
+        {{"--output", "DP-1", "-on-battery=full"}, obFull},
+        {{"--on-battery=full", "--on-battery", "auto"}, obAuto},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AWaylandCommandLine result = Parse(c.words);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.options.onBattery, c.choice);
+    }
+    EXPECT_NE(Parse({"--on-battery=always"}).error.find("--on-battery needs auto, full or rest"),
+              std::string::npos);
+}
+
 TEST(ParseWaylandCommandLine, ReadsTheIdleTime) {
     struct ACase {
         std::vector<const char*> words;
@@ -138,9 +160,8 @@ TEST(WaylandUsage, NamesEveryOption) {
     const std::string usage = WaylandUsage();
     for (const char* option :
          {"Usage: zephirol-wayland", "--count N", "--speed N", "--random", "--no-random",
-          "--output NAME", "--idle SECONDS", "--background", "--window", "--fullscreen", "--help",
-          "--version",
-          "1 to 50", "1 (slowest) to 20"}) {
+          "--output NAME", "--idle SECONDS", "--background", "--window", "--fullscreen",
+          "--on-battery W", "--help", "--version", "1 to 50", "1 (slowest) to 20"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }

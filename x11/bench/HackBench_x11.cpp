@@ -4,7 +4,9 @@
 //   with-xvfb.sh -screen 0 WxHx24 -- hack_bench [SECONDS]
 // Prints, for each program drawing 50 balls on the whole screen: processor time per second of
 // the program and of the X server (XVFB_PID); for zephirol also the time from its start to its
-// first frame on the screen (median of 5), and its memory.
+// first frame on the screen (median of 5), its memory, and the same processor times on battery
+// and at rest (power-saver), with UPower and power-profiles-daemon as mocks on a system bus of
+// its own (python3-dbusmock).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "linux/tests/PowerServices.h"
 #include "x11/tests/ScreenKit_x11.h"
 
 namespace {
@@ -130,16 +133,28 @@ int main(int argc, char** argv) {
     std::printf("zephirol start-up to the first frame: %.1f ms (median of 5; %.1f to %.1f)\n",
                 startUps[2], startUps.front(), startUps.back());
 
-    AShare zephirol, fluidballs;
-    {
-        AChildProcess hack(HackProgram(), {"--root", "--count", "50"},
-                           {{"XSCREENSAVER_WINDOW", ""}});
-        zephirol = Measure(hack, server, seconds);
-        std::printf("zephirol memory: %ld kB resident (peak %ld kB), %ld kB proportional\n",
-                    KiloBytes(hack.Pid(), "status", "VmRSS:"),
+    APowerServices services;
+    if (!services.Ready()) {
+        std::printf("no power services' mocks (%s)\n", services.Failure().c_str());
+        return 1;
+    }
+    const auto runHack = [&](const char* state) {
+        AChildProcess hack(
+            HackProgram(), {"--root", "--count", "50"},
+            {{"XSCREENSAVER_WINDOW", ""}, {"DBUS_SYSTEM_BUS_ADDRESS", services.Address()}});
+        const AShare share = Measure(hack, server, seconds);
+        std::printf("zephirol %s memory: %ld kB resident (peak %ld kB), %ld kB proportional\n",
+                    state, KiloBytes(hack.Pid(), "status", "VmRSS:"),
                     KiloBytes(hack.Pid(), "status", "VmHWM:"),
                     KiloBytes(hack.Pid(), "smaps_rollup", "Pss:"));
-    }
+        return share;
+    };
+    const AShare zephirol = runHack("on mains");
+    services.SetOnBattery(true);
+    const AShare onBattery = runHack("on battery");
+    services.SetProfile(pwProfiles, "power-saver");
+    const AShare atRest = runHack("at rest");
+    AShare fluidballs;
     {
         AChildProcess peer(FLUIDBALLS, {"-root", "-count", "50", "-size", "100"},
                            {{"XSCREENSAVER_WINDOW", ""}});
@@ -149,14 +164,18 @@ int main(int argc, char** argv) {
         }
         fluidballs = Measure(peer, server, seconds);
     }
-    std::printf("%-12s %10s %10s %10s\n", "program", "program", "X server", "together");
-    for (const auto& [name, share] :
-         {std::pair{"zephirol", zephirol}, {"fluidballs", fluidballs}}) {
-        std::printf("%-12s %9.1f%% %9.1f%% %9.1f%%\n", name, 100 * share.program,
+    std::printf("%-22s %10s %10s %10s\n", "program", "program", "X server", "together");
+    for (const auto& [name, share] : {std::pair{"zephirol", zephirol},
+                                      {"zephirol on battery", onBattery},
+                                      {"zephirol at rest", atRest},
+                                      {"fluidballs", fluidballs}}) {
+        std::printf("%-22s %9.1f%% %9.1f%% %9.1f%%\n", name, 100 * share.program,
                     100 * share.server, 100 * (share.program + share.server));
     }
     std::printf("zephirol / fluidballs: %.2f\n",
                 (zephirol.program + zephirol.server) / (fluidballs.program + fluidballs.server));
+    std::printf("zephirol on battery / on mains: %.2f\n",
+                (onBattery.program + onBattery.server) / (zephirol.program + zephirol.server));
     XCloseDisplay(display);
     return 0;
 }

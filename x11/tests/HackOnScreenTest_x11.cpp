@@ -55,9 +55,12 @@ protected:
         return c.CountRaw(BACKGROUND) < STRAY && c.ShowsAllFourColours();
     }
 
-    // The daemon's environment: no XSCREENSAVER_WINDOW unless the case gives one.
+    // The daemon's environment: no XSCREENSAVER_WINDOW unless the case gives one; and no system
+    // bus, so that the machine's power supply never paces these runs (hack_power_tests tests
+    // that).
     static std::map<std::string, std::string> Environment(std::map<std::string, std::string> env) {
         env.emplace("XSCREENSAVER_WINDOW", "");
+        env.emplace("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zephirol/system_bus_socket");
         return env;
     }
 

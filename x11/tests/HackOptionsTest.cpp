@@ -131,6 +131,28 @@ TEST(ParseHackCommandLine, ReadsEveryOptionInEverySpelling) {
     }
 }
 
+// --on-battery, read with the options the front ends share, beside the display mode's own.
+TEST(ParseHackCommandLine, ReadsOnBattery) {
+    struct ACase {
+        std::vector<const char*> words;
+        AOnBattery choice;
+    };
+    const ACase cases[] = {
+        {{"--root"}, obAuto},
+        {{"--on-battery", "rest", "--root"}, obRest},
+        {{"-root", "-on-battery=full"}, obFull},
+        {{"--window-id", "0x2a", "--on-battery=auto"}, obAuto},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AHackCommandLine result = Parse(c.words);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.options.onBattery, c.choice);
+    }
+    EXPECT_NE(Parse({"--on-battery", "never"}).error.find("--on-battery needs auto, full or rest"),
+              std::string::npos);
+}
+
 TEST(ParseHackCommandLine, HelpAndVersion) {
     for (const char* word : {"--help", "-help", "-h"}) {
         SCOPED_TRACE(word);
@@ -195,8 +217,9 @@ TEST(HackOptions, DrawsACountOnlyWhenRandom) {
 
 TEST(HackUsage, NamesEveryOption) {
     const std::string usage = HackUsage();
-    for (const char* option : {"--count N", "--speed N", "--random", "--no-random", "--root",
-                               "--window ", "--window-id ID", "--help", "--version"}) {
+    for (const char* option :
+         {"--count N", "--speed N", "--random", "--no-random", "--root", "--window ",
+          "--window-id ID", "--on-battery W", "--help", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }
