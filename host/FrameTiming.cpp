@@ -58,7 +58,10 @@ ASpacedCalls SpacedCallsDue(std::uint32_t now, ATickPoint& lastUpdate, ATickPoin
         lastUpdate = {now, 0.0};
         return {1, true};
     }
-    lastDraw = Advanced(lastDraw, drawInterval);
+    // The grid is kept through the lag of a coarse tick; a loop held up for longer starts it anew
+    // rather than making up for the lag with frames in quick succession.
+    const bool onGrid = sinceDraw - drawInterval < MOST_SPACED_DRAW_LAG_MS;
+    lastDraw = onGrid ? Advanced(lastDraw, drawInterval) : ATickPoint{now};
     const double steps = std::floor(sinceUpdate / updateInterval);
     if (!(steps >= 1.0)) {
         return {0, true}; // none due (or an interval that is no number)

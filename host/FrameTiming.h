@@ -40,9 +40,10 @@ std::uint32_t MillisecondsToNextCall(std::uint32_t now, std::uint32_t lastUpdate
 // Draw is preceded by the Updates of every whole update interval that passed since the last ones.
 // The world so goes through the very steps it takes at the usual rule, only seen less often, and
 // a tick coarser than a millisecond (Windows' 15.6 ms) still gives one frame per interval on
-// average. A Draw that comes more than a whole interval after its due time (a busy machine, or a
-// loop that rested) loses the time as the usual rule does: at most one Update, and both grids
-// start again from `now`.
+// average. A Draw later than its grid point by MOST_SPACED_DRAW_LAG_MS or more starts the grid
+// anew from `now`, so no two Draws come closer than the interval less that lag. A Draw that comes
+// a whole interval late or more (a busy machine, or a loop that rested) also loses the time as the
+// usual rule does: at most one Update, and the update grid starts again from `now` too.
 
 // A point on the tick counter to a fraction of a tick: where a grid of fractional intervals lies.
 struct ATickPoint {
@@ -57,6 +58,10 @@ struct ASpacedCalls {
     std::uint32_t updates; // Update calls due, all before the Draw
     bool draw;             // call Draw
 };
+
+// The most lag behind its grid point that a spaced Draw may have and keep the grid: one step of
+// Windows' tick (15.6 ms), the coarsest a GetTickCount counts in.
+inline constexpr double MOST_SPACED_DRAW_LAG_MS = 16.0;
 
 // The most Updates one Draw brings, whatever the intervals: a frame never stalls the loop for
 // long. More than that are dropped, and the update grid starts again from `now`.

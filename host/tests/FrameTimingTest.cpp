@@ -128,7 +128,10 @@ TEST(SpacedCallsDue, TableOfGridPoints) {
         {"39 ms since the last Update: three", 5033, {4994}, {5000}, 3, true, {5033}, {5033}},
         // A tick coarser than a millisecond: the Draw comes late, its grid point stays.
         {"46 ms: on the grid", 5046, {5000}, {5000}, 3, true, {5039}, {5033}},
-        {"65 ms: still on the grid", 5065, {5000}, {5000}, 5, true, {5065}, {5033}},
+        {"48 ms: still on the grid", 5048, {5000}, {5000}, 3, true, {5039}, {5033}},
+        // Held up for longer: the grid starts from now, the Updates keep theirs.
+        {"49 ms: the grid from now", 5049, {5000}, {5000}, 3, true, {5039}, {5049}},
+        {"65 ms: the grid from now", 5065, {5000}, {5000}, 5, true, {5065}, {5065}},
         // A whole frame late: the time is lost, both grids start from now.
         {"66 ms: one Update", 5066, {5000}, {5000}, 1, true, {5066}, {5066}},
         {"an hour (rested)", HOUR_ON, {5000}, {5000}, 1, true, {HOUR_ON}, {HOUR_ON}},
@@ -287,6 +290,50 @@ TEST(SpacedCallsDue, AHoldUpLosesTheTimeAndStartsAGridAnew) {
     EXPECT_EQ(due.updates, 2u); // 33 ms since the Update at 5533, steps of 13
     due = SpacedCallsDue(5599, lastUpdate, lastDraw, 13, 33);
     EXPECT_EQ(due.updates, 3u); // 66 ms since 5533: five steps in all
+}
+
+// A loop on a busy machine wakes late by any amount. Its Draws never come closer than the
+// interval less the lag the grid keeps; between hold-ups of a whole frame the world keeps its
+// pace to within one step, and it never runs ahead of the time passed.
+TEST(SpacedCallsDue, ABusyMachinesLoopNeitherCrowdsFramesNorRushesTheWorld) {
+    ATickPoint lastUpdate{1000};
+    ATickPoint lastDraw{0};
+    std::uint32_t now = 1000;
+    std::uint32_t seed = 12345;
+    std::uint32_t updates = 0;
+    std::vector<std::uint32_t> drawTicks, updatesBefore;
+    while (now < 61000) {
+        const ASpacedCalls due = SpacedCallsDue(now, lastUpdate, lastDraw, 13.0, 33.0);
+        updates += due.updates;
+        if (due.draw) {
+            drawTicks.push_back(now);
+            updatesBefore.push_back(updates);
+        }
+        // Woken when asked, or later by up to 60 ms, more often a little than much.
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t late = ((seed >> 16) % 61) * ((seed >> 8) % 2) / (1 + (seed >> 4) % 3);
+        now += MillisecondsToSpacedDraw(now, lastDraw, 33.0) + late;
+    }
+    ASSERT_GT(drawTicks.size(), 600u);
+    // A Draw that lost the time came two intervals or more after the grid point before it, which
+    // lay less than the kept lag before the Draw before.
+    const std::uint32_t holdUp = 2 * 33 - 16;
+    size_t stretchStart = 0;
+    size_t holdUps = 0;
+    for (size_t i = 1; i < drawTicks.size(); ++i) {
+        const std::uint32_t gap = drawTicks[i] - drawTicks[i - 1];
+        ASSERT_GE(gap, 33u - 16u) << "Draw " << i;
+        if (gap >= holdUp) {
+            ++holdUps;
+            stretchStart = i;
+            continue;
+        }
+        const double passed = (drawTicks[i] - drawTicks[stretchStart]) / 13.0;
+        const double stepped = updatesBefore[i] - updatesBefore[stretchStart];
+        ASSERT_NEAR(stepped, passed, 1.0) << "Draw " << i;
+    }
+    EXPECT_GT(holdUps, 0u) << "the loop was never held up: the test shows nothing of it";
+    EXPECT_LE(updates, (drawTicks.back() - 1000) / 13) << "the world ran ahead of the time";
 }
 
 // The wait and the due rule agree at every tick: the loop never wakes before the Draw is due, and
