@@ -80,7 +80,7 @@ public:
     int frequency = 0;            // wanted refresh rate, hertz (full screen)
     int bitsPerPixel = 0;         // wanted colour depth (full screen)
     double updateInterval = UPDATE_INTERVAL_MS; // milliseconds between two Update calls
-    double drawInterval = DRAW_INTERVAL_MS;     // milliseconds between two Draw calls, on mains
+    double drawInterval = DRAW_INTERVAL_MS;     // milliseconds between two Draw calls, on the mains
     bool isWin9x = false;
     bool inPasswordDialog = false;
     VerifyPasswordFunc verifyPassword = nullptr;
