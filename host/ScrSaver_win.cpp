@@ -68,6 +68,7 @@ int AScrSaver::Run() {
         return 1;
     }
     sessionWatch.Start(hWnd, DisplayStatusKnown(version), loadLibrary);
+    powerWatch.Start(hWnd);
     Initialize();
     return 0;
 }
@@ -144,8 +145,8 @@ int AScrSaver::CreateSaverWindow() {
 }
 
 void AScrSaver::MessageLoop() {
-    DWORD lastUpdate = clock.tickCount();
-    DWORD lastDraw = 0; // so the first Draw comes on the first pass with an empty queue
+    ATickPoint lastUpdate{clock.tickCount()};
+    ATickPoint lastDraw{0}; // so the first Draw comes on the first pass with an empty queue
     MSG message;
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -156,23 +157,41 @@ void AScrSaver::MessageLoop() {
             DispatchMessageA(&message);
             continue;
         }
-        // Closing, or nobody can see the scene: nothing is drawn until a message changes that.
+        // Closing, nobody can see the scene, or battery saver is on: nothing is drawn until a
+        // message changes that.
         DWORD wait = INFINITE;
         if (running && !Paused()) {
             const DWORD now = clock.tickCount();
-            const DueCalls due = CallsDue(now, lastUpdate, lastDraw, updateInterval, drawInterval);
-            if (due.update) {
-                Update();
-                lastUpdate = now;
+            if (powerWatch.state.SpacesFrames()) {
+                // On battery: fewer frames, the world still stepped as often as on the mains.
+                const double frameInterval = powerWatch.state.DrawInterval(drawInterval);
+                const ASpacedCalls due =
+                    SpacedCallsDue(now, lastUpdate, lastDraw, updateInterval, frameInterval);
+                for (std::uint32_t i = 0; i < due.updates; ++i) {
+                    Update();
+                }
+                if (due.draw) {
+                    Draw();
+                    continue; // messages that came meanwhile go first
+                }
+                wait = MillisecondsToSpacedDraw(now, lastDraw, frameInterval);
+            } else {
+                const DueCalls due =
+                    CallsDue(now, lastUpdate.tick, lastDraw.tick, updateInterval, drawInterval);
+                if (due.update) {
+                    Update();
+                    lastUpdate = {now};
+                }
+                if (due.draw) {
+                    Draw();
+                    lastDraw = {now};
+                }
+                if (due.update || due.draw) {
+                    continue; // messages that came meanwhile go first
+                }
+                wait = MillisecondsToNextCall(now, lastUpdate.tick, lastDraw.tick, updateInterval,
+                                              drawInterval);
             }
-            if (due.draw) {
-                Draw();
-                lastDraw = now;
-            }
-            if (due.update || due.draw) {
-                continue; // messages that came meanwhile go first
-            }
-            wait = MillisecondsToNextCall(now, lastUpdate, lastDraw, updateInterval, drawInterval);
         }
         // Sleep until a message arrives or the next call is due, instead of polling: a saver
         // must not keep a processor core busy.
@@ -243,8 +262,10 @@ LRESULT AScrSaver::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (wParam == PBT_APMSUSPEND && verifyPassword == nullptr) {
             RequestClose();
         } else if (wParam == PBT_POWERSETTINGCHANGE) {
+            const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
             const bool wasOff = sessionWatch.displayOff;
-            sessionWatch.NoteDisplayState(reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
+            sessionWatch.NoteDisplayState(setting);
+            powerWatch.NoteSetting(setting);
             if (wasOff && !sessionWatch.displayOff) {
                 // A monitor that slept may have left the bus, or come back as another.
                 RetakeMonitorLayout();
@@ -307,6 +328,7 @@ void AScrSaver::Close() {
         RestoreDisplayMode();
     }
     sessionWatch.Stop(hWnd);
+    powerWatch.Stop();
     Cleanup();
     if (hDC != nullptr) {
         ReleaseDC(hWnd, hDC);

@@ -14,6 +14,7 @@
 #include "host/FrameTiming.h"
 #include "host/PlatformFacts_win.h"
 #include "host/MonitorLayout.h"
+#include "host/PowerWatch_win.h"
 #include "host/RunMode.h"
 #include "host/SaverTitle.h"
 #include "host/SessionWatch_win.h"
@@ -79,7 +80,7 @@ public:
     int frequency = 0;            // wanted refresh rate, hertz (full screen)
     int bitsPerPixel = 0;         // wanted colour depth (full screen)
     double updateInterval = UPDATE_INTERVAL_MS; // milliseconds between two Update calls
-    double drawInterval = DRAW_INTERVAL_MS;     // milliseconds between two Draw calls
+    double drawInterval = DRAW_INTERVAL_MS;     // milliseconds between two Draw calls, on the mains
     bool isWin9x = false;
     bool inPasswordDialog = false;
     VerifyPasswordFunc verifyPassword = nullptr;
@@ -104,11 +105,13 @@ public:
     AMonitorLayout monitorLayout;
     int layoutChanges = 0;
 
-    // Whether anybody can see the scene: while nobody can (display off, session locked or away),
-    // the loop calls neither Update nor Draw and waits for messages only. Watched from Run to
-    // Close.
+    // Whether anybody can see the scene, and what the power supply asks: while nobody can
+    // (display off, session locked or away) or battery saver is on, the loop calls neither Update
+    // nor Draw and waits for messages only; on battery it draws fewer frames (APowerState). Both
+    // watched from Run to Close.
     ASessionWatch sessionWatch;
-    bool Paused() const { return sessionWatch.Paused(); }
+    APowerWatch powerWatch;
+    bool Paused() const { return sessionWatch.Paused() || powerWatch.state.Resting(); }
     bool SessionWatched() const { return sessionWatch.SessionWatched(); }
 
     // The platform as this run sees it: monitors, display modes and the loop's clock.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Processor time of a Windows program under Wine, per second of its run: the program's own process
-# and the Wine server's share, read from /proc outside Wine. A benchmark, run by hand:
+# and the Wine server's share, read from /proc outside Wine, and the X server's on a screen of
+# tools/with-xvfb.sh (which names it in XVFB_PID). A benchmark, run by hand:
 #   tools/with-xvfb.sh -screen 0 1920x1080x24 -- tools/cpu-bench.sh SECONDS PROGRAM [ARGS...]
 # The program runs in the Wine prefix that tools/wine-run.sh gives it; after a warm-up of
 # WARMUP seconds (default 3) the use is measured over SECONDS, then the program is ended.
@@ -44,13 +45,19 @@ sleep "$warmup"
 pid=$(pid_of "$exe")
 server=$(server_of)
 [ -n "$pid" ] || { echo "cpu-bench: $(basename "$exe") is not running" >&2; exit 1; }
-p0=$(ticks "$pid"); s0=$(ticks "$server"); t0=$(date +%s.%N)
+x=${XVFB_PID:-}
+p0=$(ticks "$pid"); s0=$(ticks "$server"); x0=$(ticks "$x"); t0=$(date +%s.%N)
 sleep "$seconds"
-p1=$(ticks "$pid"); s1=$(ticks "$server"); t1=$(date +%s.%N)
+p1=$(ticks "$pid"); s1=$(ticks "$server"); x1=$(ticks "$x"); t1=$(date +%s.%N)
 kill "$pid" 2>/dev/null || true
 wait "$runner" 2>/dev/null || true
-awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" -v n="$(basename "$exe") ${*:2}" 'BEGIN {
+awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v xs="$x" -v hz="$hz" -v t0="$t0" \
+    -v t1="$t1" -v n="$(basename "$exe") ${*:2}" 'BEGIN {
     wall = t1 - t0
-    printf "%s: %.1f s measured; program %.2f s CPU (%.2f %% of a core), wine server %.2f s (%.2f %%)\n",
+    printf "%s: %.1f s measured; program %.2f s CPU (%.2f %% of a core), wine server %.2f s (%.2f %%)",
         n, wall, p / hz, 100 * p / hz / wall, s / hz, 100 * s / hz / wall
+    if (xs != "")
+        printf ", X server %.2f s (%.2f %%); together %.3f s/s", x / hz, 100 * x / hz / wall,
+            (p + s + x) / hz / wall
+    printf "\n"
 }'

@@ -20,8 +20,14 @@ struct ADisplayStateSetting {
     }
 };
 
-inline LRESULT SendDisplayState(HWND window, const GUID& setting, DWORD state) {
-    ADisplayStateSetting notification(setting, state);
+// Any power setting whose value is one DWORD comes alike: the power source (0 mains, 1 battery,
+// 2 a short-term source such as a UPS) and battery saver (0 off, 1 on).
+inline LRESULT SendPowerSetting(HWND window, const GUID& setting, DWORD value) {
+    ADisplayStateSetting notification(setting, value);
     return SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
                         reinterpret_cast<LPARAM>(notification.bytes));
+}
+
+inline LRESULT SendDisplayState(HWND window, const GUID& setting, DWORD state) {
+    return SendPowerSetting(window, setting, state);
 }

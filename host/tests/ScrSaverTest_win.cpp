@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "host/RunSaver_win.h"
 #include "host/tests/DisplayStateNotice_win.h"
@@ -521,6 +524,382 @@ TEST_F(ScrSaverTest, NothingIsUpdatedOrDrawnWhileTheSessionIsAway) {
             << elapsed << " ms after coming back";
         EXPECT_FALSE(s.SessionWatched()); // unregistered by Close
     }
+}
+
+// ---- The power supply: fewer frames on battery, none under battery saver ----
+
+// A power-setting notification as the platform sends it, as the test's own input.
+LRESULT SendPowerSetting(RecordingSaver& s, const GUID& setting, DWORD value) {
+    s.injecting = true;
+    const LRESULT result = SendPowerSetting(s.hWnd, setting, value);
+    s.injecting = false;
+    return result;
+}
+
+constexpr DWORD MAINS = 0, BATTERY = 1, SHORT_TERM = 2; // the power source's values
+constexpr DWORD SAVER_OFF = 0, SAVER_ON = 1;            // battery saver's
+
+// The preview, the test window and the full-screen run register for the power source and battery
+// saver for the length of the run, and follow both alike.
+TEST_F(ScrSaverTest, EveryModeFollowsThePowerSupplyFromRunToClose) {
+    for (RunMode mode : {rmTestWindow, rmPreview, rmFullScreen}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(mode, mode == rmPreview ? MakeParent(160, 120) : nullptr);
+        ASSERT_EQ(s.Run(), 0);
+        EXPECT_NE(s.powerWatch.sourceNotification, nullptr);
+        EXPECT_NE(s.powerWatch.saverNotification, nullptr);
+        EXPECT_FALSE(s.powerWatch.state.SpacesFrames()) << "the mains until told otherwise";
+        EXPECT_FALSE(s.Paused());
+        SendPowerSetting(s, GUID_ACDC_POWER_SOURCE, BATTERY);
+        EXPECT_TRUE(s.powerWatch.state.SpacesFrames());
+        SendPowerSetting(s, BATTERY_SAVER_SETTING, SAVER_ON);
+        EXPECT_TRUE(s.Paused());
+        SendPowerSetting(s, BATTERY_SAVER_SETTING, SAVER_OFF);
+        EXPECT_FALSE(s.Paused());
+        SendPowerSetting(s, GUID_ACDC_POWER_SOURCE, MAINS);
+        EXPECT_FALSE(s.powerWatch.state.SpacesFrames());
+        EXPECT_TRUE(s.running) << "no power notification ends a run";
+        s.Close();
+        EXPECT_EQ(s.powerWatch.sourceNotification, nullptr); // unregistered by Close
+        EXPECT_EQ(s.powerWatch.saverNotification, nullptr);
+    }
+}
+
+// A tick count of the run, with the Updates made before it: the world's steps so far.
+struct ADrawAt {
+    DWORD tick;
+    long worldSteps;
+};
+
+// The Draws among calls[from, to), each with the Updates made since the run began.
+std::vector<ADrawAt> DrawsOf(const RecordingSaver& s, size_t from, size_t to) {
+    std::vector<ADrawAt> draws;
+    long steps = 0;
+    for (size_t i = 0; i < to && i < s.calls.size(); ++i) {
+        steps += s.calls[i] == 'U' ? 1 : 0;
+        if (s.calls[i] == 'D' && i >= from) {
+            draws.push_back({s.ticks[i], steps});
+        }
+    }
+    return draws;
+}
+
+// At every Draw of `draws`, the world's steps since the Draw `from` are the time passed at one step
+// per update interval, to within one step.
+void ExpectTheWorldsUsualPace(const std::vector<ADrawAt>& draws, const ADrawAt& from) {
+    for (const ADrawAt& draw : draws) {
+        const double passed = static_cast<double>(draw.tick - from.tick) / UPDATE_INTERVAL_MS;
+        const double stepped = static_cast<double>(draw.worldSteps - from.worldSteps);
+        EXPECT_NEAR(stepped, passed, 1.0) << "at the Draw +" << draw.tick - from.tick << " ms";
+    }
+}
+
+// The gaps between Draws, the Draw before the first one included.
+std::vector<DWORD> DrawGaps(const ADrawAt& before, const std::vector<ADrawAt>& draws) {
+    std::vector<DWORD> gaps;
+    DWORD last = before.tick;
+    for (const ADrawAt& draw : draws) {
+        gaps.push_back(draw.tick - last);
+        last = draw.tick;
+    }
+    return gaps;
+}
+
+// The gaps between consecutive Draws.
+std::vector<DWORD> GapsWithin(const std::vector<ADrawAt>& draws) {
+    std::vector<DWORD> gaps;
+    for (size_t i = 1; i < draws.size(); ++i) {
+        gaps.push_back(draws[i].tick - draws[i - 1].tick);
+    }
+    return gaps;
+}
+
+// The simulated clock of the frame-rule test, which also plays the platform: at given times it
+// sends the window a power-setting notification, which wakes a loop that sleeps as a message
+// does. It notes where the calls stood at each, and every sleep.
+class APowerScript {
+public:
+    struct AEvent {
+        double at; // milliseconds after the start
+        const GUID* setting;
+        DWORD value;
+    };
+
+    APowerScript(RecordingSaver& saver, DWORD (*tick)(double), std::vector<AEvent> events,
+                 double runFor)
+        : saver(saver), tick(tick), events(std::move(events)),
+          end(ASimulatedClock::START + runFor) {}
+
+    ALoopClock Clock() {
+        ALoopClock clock;
+        clock.tickCount = [this] { return tick(now); };
+        clock.wait = [this](DWORD milliseconds) {
+            waits.push_back(milliseconds);
+            const double until = milliseconds == INFINITE ? end : now + milliseconds;
+            if (next < events.size() && ASimulatedClock::START + events[next].at <= until) {
+                now = std::max(now, ASimulatedClock::START + events[next].at);
+                marks.push_back(saver.calls.size());
+                markWaits.push_back(waits.size());
+                markTicks.push_back(tick(now));
+                saver.injecting = true;
+                SendPowerSetting(saver.hWnd, *events[next].setting, events[next].value);
+                saver.injecting = false;
+                ++next;
+                return;
+            }
+            if (milliseconds == INFINITE || now >= end) {
+                PostQuitMessage(0); // the run is over (or would wait for ever)
+                return;
+            }
+            now = until;
+        };
+        return clock;
+    }
+
+    RecordingSaver& saver;
+    DWORD (*tick)(double);
+    std::vector<AEvent> events;
+    double end;
+    double now = ASimulatedClock::START;
+    size_t next = 0;
+    std::vector<DWORD> waits;
+    std::vector<size_t> marks;     // calls made before each event
+    std::vector<size_t> markWaits; // sleeps before each event
+    std::vector<DWORD> markTicks;
+};
+
+// Mains, battery, battery saver on and off again, the mains, a UPS: on the simulated clock, where
+// nothing holds the loop up, each rule is exact on both ticks.
+TEST_F(ScrSaverTest, FramesFollowThePowerSupplyThroughARun) {
+    const struct {
+        const char* what;
+        DWORD (*tick)(double);
+        double tickStep;
+        std::vector<DWORD> mainsGaps; // between two Draws on the mains
+    } cases[] = {
+        {"1 ms tick", MillisecondTick, 1.0, {13}},
+        {"Windows' 15.6 ms tick", WindowsTick, 15.625, {15, 16}},
+    };
+    const GUID& source = GUID_ACDC_POWER_SOURCE;
+    const GUID& saverSetting = BATTERY_SAVER_SETTING;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(rmTestWindow);
+        ASSERT_EQ(s.Run(), 0);
+        APowerScript script(s, c.tick,
+                            {{1000, &source, BATTERY},
+                             {2000, &saverSetting, SAVER_ON},
+                             {2600, &saverSetting, SAVER_OFF},
+                             {3600, &source, MAINS},
+                             {4200, &source, SHORT_TERM}},
+                            5000);
+        s.clock = script.Clock();
+        s.MessageLoop();
+        s.clock = PlatformLoopClock(); // the simulated one ends with this case
+        ASSERT_EQ(script.marks.size(), 5u);
+        EXPECT_EQ(std::count(script.waits.begin(), script.waits.end(), 0u), 0) << "a busy loop";
+        const std::vector<size_t>& at = script.marks;
+        const std::vector<ADrawAt> mains = DrawsOf(s, 0, at[0]);
+        const std::vector<ADrawAt> battery = DrawsOf(s, at[0], at[1]);
+        const std::string resting = s.calls.substr(at[1], at[2] - at[1]);
+        const std::vector<ADrawAt> batteryAgain = DrawsOf(s, at[2], at[3]);
+        const std::vector<ADrawAt> mainsAgain = DrawsOf(s, at[3], at[4]);
+        const std::vector<ADrawAt> shortTerm = DrawsOf(s, at[4], s.calls.size());
+        ASSERT_GE(mains.size(), 60u);
+        for (const auto* span : {&battery, &batteryAgain, &mainsAgain, &shortTerm}) {
+            ASSERT_GE(span->size(), 15u);
+        }
+        // The mains: the usual rule.
+        for (DWORD gap : GapsWithin(mains)) {
+            EXPECT_NE(std::find(c.mainsGaps.begin(), c.mainsGaps.end(), gap), c.mainsGaps.end())
+                << "a Draw " << gap << " ms after the one before, on the mains";
+        }
+        // On battery, and on a UPS: at most one Draw per 33 ms, the world at its usual pace from
+        // the last Draw on the mains on.
+        for (const auto& [name, span, before] :
+             {std::make_tuple("battery", &battery, mains.back()),
+              std::make_tuple("a UPS", &shortTerm, mainsAgain.back())}) {
+            SCOPED_TRACE(name);
+            for (DWORD gap : DrawGaps(before, *span)) {
+                EXPECT_GE(gap, 33.0 - c.tickStep);
+                EXPECT_LE(gap, 33.0 + c.tickStep);
+            }
+            const double spanMs = static_cast<double>(span->back().tick - before.tick);
+            EXPECT_NEAR(static_cast<double>(span->size()), spanMs / 33.0, 1.0) << "Draws";
+            ExpectTheWorldsUsualPace(*span, before);
+        }
+        // Battery saver: nothing at all, and the loop waits for messages alone.
+        EXPECT_EQ(resting, "") << "battery saver on";
+        ASSERT_LT(script.markWaits[1], script.markWaits[2]);
+        for (size_t i = script.markWaits[1]; i < script.markWaits[2]; ++i) {
+            EXPECT_EQ(script.waits[i], INFINITE) << "a sleep with a timeout under battery saver";
+        }
+        // Battery saver off: a Draw at once, no catching up on the time it rested, then the
+        // battery's frames again.
+        EXPECT_EQ(batteryAgain.front().tick, script.markTicks[2]);
+        const ADrawAt rested = DrawsOf(s, 0, at[1]).back();
+        EXPECT_LE(batteryAgain.front().worldSteps - rested.worldSteps, 1) << "caught up";
+        for (DWORD gap : GapsWithin(batteryAgain)) {
+            EXPECT_GE(gap, 33.0 - c.tickStep);
+            EXPECT_LE(gap, 33.0 + c.tickStep);
+        }
+        ExpectTheWorldsUsualPace(batteryAgain, batteryAgain.front());
+        // The mains again: the usual rule from the next Draw on.
+        for (DWORD gap : GapsWithin(mainsAgain)) {
+            EXPECT_NE(std::find(c.mainsGaps.begin(), c.mainsGaps.end(), gap), c.mainsGaps.end())
+                << "a Draw " << gap << " ms after the one before, on the mains again";
+        }
+        if (c.tickStep == 1.0) {
+            // A millisecond tick runs the usual rule at its exact pace: the world is where it
+            // would be, battery or not, until battery saver stopped it.
+            ExpectTheWorldsUsualPace(DrawsOf(s, 0, at[1]), mains.front());
+        }
+    }
+}
+
+// Where the system refuses a registration (or sends no such setting), what it might still send of
+// that setting is not taken: that part of the run goes as it always did.
+TEST_F(ScrSaverTest, APowerSettingNotRegisteredChangesNothing) {
+    const GUID& source = GUID_ACDC_POWER_SOURCE;
+    const GUID& saverSetting = BATTERY_SAVER_SETTING;
+    const struct {
+        const char* what;
+        bool sourceGranted, saverGranted;
+    } cases[] = {
+        {"both refused", false, false},
+        {"battery saver refused (a system without it)", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RecordingSaver& s = Make(rmTestWindow);
+        std::vector<GUID> asked;
+        s.powerWatch.registerSetting = [&asked, &c](HWND window, const GUID& setting) {
+            asked.push_back(setting);
+            const bool granted =
+                setting == GUID_ACDC_POWER_SOURCE ? c.sourceGranted : c.saverGranted;
+            return granted ? RegisterPowerSetting(window, setting) : nullptr;
+        };
+        ASSERT_EQ(s.Run(), 0);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0], source);
+        EXPECT_EQ(asked[1], saverSetting);
+        APowerScript script(s, MillisecondTick,
+                            {{300, &source, BATTERY}, {400, &saverSetting, SAVER_ON}}, 1000);
+        s.clock = script.Clock();
+        s.MessageLoop();
+        s.clock = PlatformLoopClock();
+        ASSERT_EQ(script.marks.size(), 2u);
+        EXPECT_FALSE(s.Paused()) << "battery saver taken";
+        EXPECT_EQ(s.powerWatch.state.SpacesFrames(), c.sourceGranted);
+        const std::vector<ADrawAt> after = DrawsOf(s, script.marks[1], s.calls.size());
+        ASSERT_GE(after.size(), 10u) << "drawn after battery saver came on";
+        for (DWORD gap : GapsWithin(after)) {
+            EXPECT_EQ(gap, c.sourceGranted ? 33u : 13u);
+        }
+        s.Close();
+        EXPECT_EQ(s.powerWatch.sourceNotification, nullptr);
+        EXPECT_EQ(s.powerWatch.saverNotification, nullptr);
+    }
+}
+
+// The same changes on the real clock, the notifications coming as messages while the loop runs.
+// A loaded machine may wake the loop late, so only what holds however late it wakes is checked:
+// no two Draws on battery closer than the interval less the lag the frame grid keeps, the world at
+// its usual pace between hold-ups and never ahead of the time, nothing at all under battery
+// saver. The rates are printed.
+TEST_F(ScrSaverTest, FramesFollowThePowerSupplyOnTheRealClock) {
+    RecordingSaver& s = Make(rmTestWindow);
+    ASSERT_EQ(s.Run(), 0);
+    std::vector<DWORD> waits;
+    s.clock.wait = [&waits, wait = s.clock.wait](DWORD milliseconds) {
+        waits.push_back(milliseconds);
+        wait(milliseconds);
+    };
+    std::vector<size_t> marks, markWaits;
+    std::vector<DWORD> markTicks;
+    auto mark = [&] {
+        marks.push_back(s.calls.size());
+        markWaits.push_back(waits.size());
+        markTicks.push_back(GetTickCount());
+    };
+    auto wait = [](Script& script, int steps) {
+        script.steps.insert(script.steps.end(), steps, [] {});
+    };
+    Script script;
+    wait(script, 20); // 300 ms on the mains
+    script.steps.push_back([&] { mark(), SendPowerSetting(s, GUID_ACDC_POWER_SOURCE, BATTERY); });
+    wait(script, 60);
+    script.steps.push_back([&] { mark(), SendPowerSetting(s, BATTERY_SAVER_SETTING, SAVER_ON); });
+    wait(script, 20);
+    script.steps.push_back([&] { mark(), SendPowerSetting(s, BATTERY_SAVER_SETTING, SAVER_OFF); });
+    wait(script, 30);
+    script.steps.push_back([&] { mark(), SendPowerSetting(s, GUID_ACDC_POWER_SOURCE, MAINS); });
+    wait(script, 20);
+    script.steps.push_back([&] { mark(), s.RequestClose(); });
+    RunLoop(s, script);
+    s.clock = PlatformLoopClock();
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_EQ(marks.size(), 5u);
+    const std::vector<ADrawAt> mains = DrawsOf(s, 0, marks[0]);
+    const std::vector<ADrawAt> battery = DrawsOf(s, marks[0], marks[1]);
+    const std::vector<ADrawAt> batteryAgain = DrawsOf(s, marks[2], marks[3]);
+    const std::vector<ADrawAt> mainsAgain = DrawsOf(s, marks[3], marks[4]);
+    ASSERT_GE(mains.size(), 2u);
+    ASSERT_GE(battery.size(), 2u);
+    ASSERT_GE(batteryAgain.size(), 2u);
+    ASSERT_GE(mainsAgain.size(), 2u);
+    const double leastGap = BATTERY_FRAME_INTERVAL_MS - MOST_SPACED_DRAW_LAG_MS;
+    // A Draw that lost the time came two intervals or more after the grid point before it.
+    const DWORD holdUp =
+        static_cast<DWORD>(2 * BATTERY_FRAME_INTERVAL_MS - MOST_SPACED_DRAW_LAG_MS);
+    int holdUps = 0;
+    for (const auto& [span, before] : {std::make_pair(&battery, mains.back()),
+                                       std::make_pair(&batteryAgain, batteryAgain.front())}) {
+        ADrawAt stretchStart = before;
+        ADrawAt last = before;
+        for (const ADrawAt& draw : *span) {
+            if (draw.tick == before.tick) {
+                continue; // the span's first Draw, where it starts from
+            }
+            const DWORD gap = draw.tick - last.tick;
+            EXPECT_GE(gap, leastGap) << "a Draw " << gap << " ms after the one before, on battery";
+            if (gap >= holdUp) {
+                ++holdUps;
+                stretchStart = draw;
+            }
+            ExpectTheWorldsUsualPace({draw}, stretchStart);
+            last = draw;
+        }
+        const double passed = static_cast<double>(span->back().tick - before.tick);
+        EXPECT_LE(span->back().worldSteps - before.worldSteps, passed / UPDATE_INTERVAL_MS + 1)
+            << "the world ahead of the time";
+    }
+    // Battery saver: nothing, and sleeps for messages alone; once off, no catching up.
+    EXPECT_EQ(s.calls.substr(marks[1], marks[2] - marks[1]), "") << "battery saver on";
+    ASSERT_LT(markWaits[1], markWaits[2]);
+    for (size_t i = markWaits[1]; i < markWaits[2]; ++i) {
+        EXPECT_EQ(waits[i], INFINITE) << "a sleep with a timeout under battery saver";
+    }
+    EXPECT_LE(batteryAgain.front().worldSteps - battery.back().worldSteps, 1) << "caught up";
+    // Draws and world steps a second, over a span's Draws.
+    auto rate = [](const std::vector<ADrawAt>& draws) {
+        const double seconds = (draws.back().tick - draws.front().tick) / 1000.0;
+        return std::make_pair((draws.size() - 1) / seconds,
+                              (draws.back().worldSteps - draws.front().worldSteps) / seconds);
+    };
+    const auto onMains = rate(mains);
+    const auto onBattery = rate(battery);
+    const auto onMainsAgain = rate(mainsAgain);
+    std::printf("mains: %.1f Draws and %.1f world steps a second; battery: %.1f and %.1f; "
+                "mains again: %.1f and %.1f; %d hold-ups of the loop on battery\n",
+                onMains.first, onMains.second, onBattery.first, onBattery.second,
+                onMainsAgain.first, onMainsAgain.second, holdUps);
 }
 
 void CALLBACK QuitNow(HWND, UINT, UINT_PTR timer, DWORD) {

@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "host/tests/DisplayStateNotice_win.h"
 #include "scene/BallsScrSaver_win.h"
 #include "scene/SceneLayout.h"
 #include "scene/tests/SceneSaverTest_win.h"
@@ -173,6 +176,88 @@ TEST_F(BallsScrSaverTest, DestructionDeletesEverySpritePictureAndTheBackBuffer) 
     for (HGDIOBJ h : owned) {
         EXPECT_FALSE(IsGdiObject(h)) << "bitmap left behind";
     }
+}
+
+// The real scene with every ball's place noted at each Draw, and the Updates made before it.
+class ASampledScene : public ABallsScrSaver {
+public:
+    using ABallsScrSaver::ABallsScrSaver;
+    int Update() override {
+        ++updates;
+        return ABallsScrSaver::Update();
+    }
+    int Draw() override {
+        ASample sample{updates, {}};
+        for (const ABall& ball : environment->balls) {
+            sample.places.push_back(ball.position);
+        }
+        samples.push_back(sample);
+        return ABallsScrSaver::Draw();
+    }
+
+    struct ASample {
+        long updates;
+        std::vector<AVector> places;
+    };
+    long updates = 0;
+    std::vector<ASample> samples;
+};
+
+// Two seconds of the real scene's loop on a simulated millisecond clock, from the same seed, on
+// the mains or on battery.
+std::vector<ASampledScene::ASample> SampleARun(DWORD powerSource) {
+    ASampledScene s(GetModuleHandleA(nullptr), nullptr, rmTestWindow);
+    theSaver = &s;
+    s.sceneSeed = [](unsigned offset) { return 4242u + offset; };
+    double now = 1000000.0;
+    s.clock.tickCount = [&now] { return static_cast<DWORD>(now); };
+    s.clock.wait = [&now](DWORD milliseconds) {
+        if (milliseconds == INFINITE || now >= 1002000.0) {
+            PostQuitMessage(0);
+            return;
+        }
+        now += milliseconds;
+    };
+    EXPECT_EQ(s.Run(), 0);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+    SendPowerSetting(s.hWnd, GUID_ACDC_POWER_SOURCE, powerSource);
+    s.MessageLoop();
+    s.Close();
+    theSaver = nullptr;
+    DestroyWindow(s.hWnd);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    return s.samples;
+}
+
+// On battery the balls take the very path they take on the mains, seen less often: at each of its
+// frames every ball is where it is on the mains after as many steps.
+TEST_F(BallsScrSaverTest, OnBatteryTheBallsTakeTheirMainsPathSeenLessOften) {
+    const std::vector<ASampledScene::ASample> mains = SampleARun(0);
+    const std::vector<ASampledScene::ASample> battery = SampleARun(1);
+    ASSERT_GE(mains.size(), 150u);
+    ASSERT_GE(battery.size(), 60u);
+    EXPECT_LT(battery.size() * 2, mains.size()) << "not fewer frames";
+    long moved = 0;
+    for (size_t i = 1; i < battery.size(); ++i) {
+        const ASampledScene::ASample& seen = battery[i];
+        SCOPED_TRACE("battery frame " + std::to_string(i));
+        const long steps = seen.updates - battery[i - 1].updates;
+        EXPECT_TRUE(steps == 2 || steps == 3) << steps << " steps between two frames";
+        ASSERT_LE(seen.updates, mains.back().updates);
+        const auto same = std::find_if(mains.begin(), mains.end(), [&seen](const auto& sample) {
+            return sample.updates == seen.updates;
+        });
+        ASSERT_NE(same, mains.end());
+        ASSERT_EQ(same->places.size(), seen.places.size());
+        for (size_t b = 0; b < seen.places.size(); ++b) {
+            EXPECT_EQ(seen.places[b].x, same->places[b].x) << "ball " << b;
+            EXPECT_EQ(seen.places[b].y, same->places[b].y) << "ball " << b;
+            moved += seen.places[b].x != battery[i - 1].places[b].x ? 1 : 0;
+        }
+    }
+    EXPECT_GT(moved, 0) << "no ball moved: the comparison shows nothing";
 }
 
 } // namespace
