@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "collision/Matrix.h"
 #include "scene/SceneLayout.h"
 #include "world/BallEnvironment.h"
 #include "scene/SceneBuilding.h"
+#include "world/Region.h"
 #include "world/tests/RandomScene.h"
 
 namespace {
@@ -82,6 +84,49 @@ void BM_StepCappedTick(benchmark::State& state) {
     ReportTicks(state, ticks, c0, world.counters);
 }
 BENCHMARK(BM_StepCappedTick)->UseManualTime()->Iterations(2000);
+
+// The box against a region, at 50 balls after the energy of the opening shots has spread (20000
+// ticks of speed 7): the box of one full HD monitor, a box of two monitors' size, and two full HD
+// monitors side by side at different heights as a region (eight walls and two inner corners, and a
+// shot on each monitor). Argument 0 picks the layout; argument 1 the step: 0 the saver's tick at
+// speed 7 (the time per iteration is the time per tick), 1 steps of 20 units, where the events
+// (wall and corner bounces and collisions) take most of the time: events per second.
+void BM_RegionStep(benchmark::State& state) {
+    static const std::vector<AScreenRect> layouts[] = {
+        {{0, 0, 1920, 1080}},
+        {{0, 0, 3840, 1080}},
+        {{0, 0, 1920, 1080}, {1920, 200, 3840, 1280}},
+    };
+    const std::vector<AScreenRect>& rects = layouts[state.range(0)];
+    const double tick = StepLength(7);
+    const double dt = state.range(1) == 0 ? tick : 20.0;
+    ABallEnvironment world;
+    BuildRegionScene(
+        world, ARegion(rects), rects.front(), 50, 12345, [](int, double) { return nullptr; },
+        [](ASpriteHandle) {});
+    for (int i = 0; i < 20000; ++i) {
+        world.Step(tick);
+    }
+    const AStepCounters c0 = world.counters;
+    for (auto _ : state) {
+        world.Step(dt);
+    }
+    const AStepCounters& c1 = world.counters;
+    const double events =
+        static_cast<double>((c1.resolves - c0.resolves) + (c1.wallBounces - c0.wallBounces) +
+                            (c1.cornerBounces - c0.cornerBounces));
+    state.counters["events_per_s"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
+    state.counters["events_per_step"] = events / static_cast<double>(c1.steps - c0.steps);
+    state.counters["corner_share"] =
+        static_cast<double>(c1.cornerBounces - c0.cornerBounces) / events;
+    // The box turns a ball over three iterations, a region in one.
+    state.counters["iterations_per_event"] =
+        static_cast<double>(c1.iterations - c0.iterations) / events;
+    state.SetLabel(rects.size() == 1 ? "box " + std::to_string(rects[0].Width()) + "x1080"
+                                     : "region of two full HD monitors");
+}
+BENCHMARK(BM_RegionStep)->ArgsProduct({{0, 1, 2}, {0}})->Iterations(100000);
+BENCHMARK(BM_RegionStep)->ArgsProduct({{0, 1, 2}, {1}})->Iterations(20000);
 
 // One event iteration's prediction work alone: all pairs of 50 balls.
 void BM_BuildCollidingGroups(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "scene/SceneBuilding.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -74,6 +77,139 @@ void BuildBallScene(ABallEnvironment& world, int width, int height, int ballCoun
     }
     std::srand(seed);
     GiveOpeningShot(world.balls, height, StandardRandom);
+    world.ComputeAllWallTimes();
+}
+
+std::vector<int> RegionBallShares(const ARegion& region, std::size_t primary, int ballCount) {
+    const std::vector<ARegionRect>& rects = region.Rects();
+    std::vector<int> shares(rects.size(), 0);
+    if (rects.empty() || ballCount <= 0) {
+        return shares;
+    }
+    std::vector<double> areas;
+    double total = 0.0;
+    for (const ARegionRect& r : rects) {
+        areas.push_back((r.right - r.left) * (r.bottom - r.top));
+        total += areas.back();
+    }
+    // The primary first, then the others in order: the order of ties.
+    std::vector<std::size_t> order{primary};
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (i != primary) {
+            order.push_back(i);
+        }
+    }
+    std::vector<double> fractions(rects.size(), 0.0);
+    int given = 0;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const double quota = ballCount * (areas[i] / total);
+        shares[i] = std::min(ballCount, static_cast<int>(std::floor(quota)));
+        fractions[i] = quota - shares[i];
+        given += shares[i];
+    }
+    while (given < ballCount) {
+        std::size_t best = order.front();
+        for (std::size_t i : order) {
+            if (fractions[i] > fractions[best]) {
+                best = i;
+            }
+        }
+        ++shares[best];
+        fractions[best] = -1.0;
+        ++given;
+        if (std::all_of(fractions.begin(), fractions.end(), [](double f) { return f < 0.0; })) {
+            std::fill(fractions.begin(), fractions.end(), 0.0);
+        }
+    }
+    for (std::size_t empty : order) {
+        if (shares[empty] != 0) {
+            continue;
+        }
+        std::size_t donor = order.front();
+        for (std::size_t i : order) {
+            if (shares[i] > shares[donor]) {
+                donor = i;
+            }
+        }
+        if (shares[donor] <= 1) {
+            break;
+        }
+        --shares[donor];
+        ++shares[empty];
+    }
+    return shares;
+}
+
+void BuildRegionScene(ABallEnvironment& world, const ARegion& region, const AScreenRect& primary,
+                      int ballCount, unsigned seed, const ASpriteFactory& makeSprite,
+                      const ASpriteRelease& releaseSprite) {
+    world.SetRegion(region);
+    const std::vector<AScreenRect>& screenRects = region.ScreenRects();
+    if (screenRects.size() == 1) {
+        BuildBallScene(world, screenRects.front().Width(), screenRects.front().Height(), ballCount,
+                       seed, makeSprite, releaseSprite);
+        return;
+    }
+    if (screenRects.empty()) {
+        return;
+    }
+    const std::size_t primaryIndex = static_cast<std::size_t>(
+        std::find(screenRects.begin(), screenRects.end(), primary) - screenRects.begin());
+    const std::size_t first = primaryIndex < screenRects.size() ? primaryIndex : 0;
+    const std::vector<int> shares = RegionBallShares(region, first, ballCount);
+    std::vector<std::size_t> order{first};
+    for (std::size_t i = 0; i < screenRects.size(); ++i) {
+        if (i != first) {
+            order.push_back(i);
+        }
+    }
+    // Sizes of the int pixels a layout works in; a rectangle wider than an int is cut to it.
+    const auto Side = [](double side) {
+        return static_cast<int>(std::min(side, static_cast<double>(INT_MAX)));
+    };
+    const ARegionRect& primaryRect = region.Rects()[first];
+    const int primaryWidth = Side(primaryRect.right - primaryRect.left);
+    const int primaryHeight = Side(primaryRect.bottom - primaryRect.top);
+
+    std::srand(seed);
+    std::vector<std::vector<ABall>> monitorBalls(order.size());
+    std::vector<ABall> placed; // every ball so far, in world coordinates
+    ABall ball;                // the working ball, reused for every ball
+    for (std::size_t m = 0; m < order.size(); ++m) {
+        const ARegionRect& rect = region.Rects()[order[m]];
+        const int count = shares[order[m]];
+        // Sizes from the primary's height; the spiral in this monitor's own rectangle.
+        const ASceneLayout sizing(primaryWidth, primaryHeight, count, StandardRandom);
+        ASceneLayout layout(Side(rect.right - rect.left), Side(rect.bottom - rect.top), count,
+                            StandardRandom);
+        const std::size_t earlierMonitors = placed.size();
+        for (int i = 0; i < count; ++i) {
+            const ASizeClass& sizeClass = sizing.SizeBall(i, ball);
+            ball.sprite = makeSprite(sizeClass.number, ball.diameter);
+            bool kept = layout.PlaceBall(ball);
+            if (kept) {
+                ball.position = AVector(ball.position.x + rect.left, ball.position.y + rect.top,
+                                        0.0, ball.position.w);
+                for (std::size_t k = 0; k < earlierMonitors && kept; ++k) {
+                    const AVector d = placed[k].position - ball.position;
+                    kept = std::sqrt(d.x * d.x + d.y * d.y) > placed[k].radius + ball.radius;
+                }
+            }
+            if (kept) {
+                monitorBalls[m].push_back(ball);
+                placed.push_back(ball);
+            } else if (ball.sprite != nullptr) {
+                releaseSprite(ball.sprite);
+            }
+        }
+    }
+    std::srand(seed);
+    for (std::vector<ABall>& balls : monitorBalls) {
+        GiveOpeningShot(balls, primaryHeight, StandardRandom);
+        for (const ABall& b : balls) {
+            world.AddBall(b);
+        }
+    }
     world.ComputeAllWallTimes();
 }
 

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "host/ScreenRect.h"
 #include "world/BallEnvironment.h"
+#include "world/Region.h"
 
 // Makes the sprite of a ball of size class 1 (orange) to 4 (red) and the given diameter, pixels.
 // Null when it cannot be made: the ball is kept and shows nothing.
@@ -35,6 +38,29 @@ unsigned SceneSeedFromTime(unsigned offset);
 // seeds again with `seed` for the opening shot and computes every wall time. The box must be set.
 void BuildBallScene(ABallEnvironment& world, int width, int height, int ballCount, unsigned seed,
                     const ASpriteFactory& makeSprite, const ASpriteRelease& releaseSprite);
+
+// One scene over a region of monitors: the world is walled in by the region (SetRegion, so ball
+// positions are in the region's world coordinates) and the balls are laid out thus:
+// - every ball is sized from the primary monitor's height, one size for the whole scene;
+// - each of the region's monitors gets a share of ballCount (RegionBallShares) and lays it out by
+//   the one-monitor rule inside its own rectangle (sizes and spiral as BuildBallScene's, the
+//   spiral around the monitor's centre), the primary first, then the others in the region's order;
+// - the first ball of every monitor gets the opening shot, at the primary's speed.
+// So every monitor has balls and motion from the start, and every part of the region too, whose
+// balls never reach another. A ball that would overlap a ball of an earlier monitor (monitors that
+// overlap) is left out and its sprite released. The draws: srand(seed), then every monitor's sizes
+// in order; srand(seed) again, then the shots in the same order. `primary` is one of the region's
+// rectangles in screen coordinates; one that is not counts as the region's first. A region of one
+// rectangle (mirrored monitors included) gives exactly BuildBallScene's scene of its size.
+void BuildRegionScene(ABallEnvironment& world, const ARegion& region, const AScreenRect& primary,
+                      int ballCount, unsigned seed, const ASpriteFactory& makeSprite,
+                      const ASpriteRelease& releaseSprite);
+
+// How many of ballCount balls each of the region's rectangles gets (in the region's order): in
+// proportion to their areas, the remainders to the largest fractions (on a tie the primary, then
+// the earlier one); then a rectangle left without a ball takes one from the one with the most, as
+// long as that has more than one. `primary` is an index into the region's rectangles.
+std::vector<int> RegionBallShares(const ARegion& region, std::size_t primary, int ballCount);
 
 // World time units per Update at a speed setting of 1 (slowest) to 20.
 double StepLength(int speed);

@@ -1,5 +1,6 @@
 // ABallEnvironment: the world. Owns its balls (by value) and the pending colliding groups, knows
-// the box the balls move in, predicts wall and ball contacts exactly and steps from event to event.
+// the box the balls move in (or the region of several monitors), predicts wall and ball contacts
+// exactly and steps from event to event.
 // It is not a general physics engine: balls never leave or join after set-up, z stays 0.0, and
 // every number follows a fixed order of operations so that the same scene moves the same way on
 // every build.
@@ -12,6 +13,7 @@
 
 #include "world/Ball.h"
 #include "world/CollidingGroup.h"
+#include "world/Region.h"
 #include "world/Vector.h"
 
 // Most event iterations in one Step; the time that remains after them is dropped.
@@ -22,11 +24,12 @@ constexpr double WALL_CONTACT_EPSILON = 0.0001;
 
 // Running totals of what the steps did; read by tests, benchmarks and the soak tool.
 struct AStepCounters {
-    std::uint64_t steps = 0;       // calls of Step on a world with balls
-    std::uint64_t iterations = 0;  // event iterations
-    std::uint64_t resolves = 0;    // colliding groups resolved
-    std::uint64_t wallBounces = 0; // velocity components reversed at a wall
-    std::uint64_t cappedSteps = 0; // steps that ended by using all MAX_EVENT_ITERATIONS
+    std::uint64_t steps = 0;         // calls of Step on a world with balls
+    std::uint64_t iterations = 0;    // event iterations
+    std::uint64_t resolves = 0;      // colliding groups resolved
+    std::uint64_t wallBounces = 0;   // velocity components reversed at a wall
+    std::uint64_t cornerBounces = 0; // reflections at an inner corner of a region
+    std::uint64_t cappedSteps = 0;   // steps that ended by using all MAX_EVENT_ITERATIONS
 };
 
 class ABallEnvironment {
@@ -39,7 +42,15 @@ public:
     // Appends an exact copy of the ball (wall times are not recomputed).
     void AddBall(const ABall& ball);
 
-    // Recomputes the ball's wallTimes and nextWallTime from its position, velocity and the box.
+    // Walls the world in by the region's outline, in the region's world coordinates (its bounding
+    // box from (0, 0), which becomes the box). A region of one rectangle is a plain box: the world
+    // moves exactly as with boxMin and boxMax set to it. Set before the balls' wall times.
+    void SetRegion(const ARegion& region);
+    // The region whose outline walls the world in; null while the box alone does.
+    const ARegion* Region() const { return region.get(); }
+
+    // Recomputes the ball's wallTimes and nextWallTime from its position, velocity and the box or
+    // the region.
     void ComputeWallTimes(ABall& ball) const;
     void ComputeAllWallTimes();
     // Moves every ball along its velocity for t (world time units) and counts t off nextWallTime.
@@ -62,8 +73,8 @@ public:
     std::vector<ACollidingGroup*> collidingGroups;
     // Every ball, stored by value; reordered by Step.
     std::vector<ABall> balls;
-    AVector boxMin; // low corner of the box, pixels
-    AVector boxMax; // high corner of the box, pixels
+    AVector boxMin; // low corner of the box (of a region's bounding box), pixels
+    AVector boxMax; // high corner of the box (of a region's bounding box), pixels
     AStepCounters counters;
 
 private:
@@ -73,8 +84,12 @@ private:
     void SortGroupsByTime();
     void HandleWallContacts(double tw);
     void ResolveDueGroups(double tb);
+    void ComputeRegionWallTimes(ABall& ball) const;
+    void HandleRegionWallContacts();
 
     // Every group object ever made; the first groupsInUse are those in collidingGroups.
     std::vector<std::unique_ptr<ACollidingGroup>> groupPool;
     std::size_t groupsInUse = 0;
+    // Null for the box; shared by nobody else.
+    std::unique_ptr<const ARegion> region;
 };

@@ -24,6 +24,10 @@ void ABallEnvironment::SortBallsByNextWallTime() {
 // once the ball's stored wall time for that axis has come within WALL_CONTACT_EPSILON, so a bounce
 // completes over the next zero-length iterations.
 void ABallEnvironment::HandleWallContacts(double tw) {
+    if (region) {
+        HandleRegionWallContacts();
+        return;
+    }
     for (ABall& ball : balls) {
         if (ball.nextWallTime != tw) {
             break;
@@ -39,6 +43,45 @@ void ABallEnvironment::HandleWallContacts(double tw) {
         if (ball.wallTimes[2] <= WALL_CONTACT_EPSILON) {
             ball.velocity.z = ball.velocity.z * -1.0;
             ++counters.wallBounces;
+        }
+        ComputeWallTimes(ball);
+    }
+}
+
+// Wall event in a region: the balls at the front that have just reached their contact (their
+// nextWallTime counted down to 0) turn at once, each at the wall or corner it was predicted for.
+// At a wall the component across it is reversed; at an inner corner the velocity is reflected
+// about the line from the corner to the centre, which keeps the speed. A ball that meets a second
+// wall or corner at the same instant turns there in the next, zero-length iteration.
+void ABallEnvironment::HandleRegionWallContacts() {
+    const std::vector<ARegionWall>& walls = region->Walls();
+    const std::vector<AVector>& corners = region->InnerCorners();
+    for (ABall& ball : balls) {
+        if (ball.nextWallTime > 0.0) {
+            break;
+        }
+        const int index = ball.regionWall;
+        if (index >= 0 && static_cast<std::size_t>(index) < walls.size()) {
+            if (walls[index].axis == 0) {
+                ball.velocity.x = ball.velocity.x * -1.0;
+            } else {
+                ball.velocity.y = ball.velocity.y * -1.0;
+            }
+            ++counters.wallBounces;
+        } else if (index >= 0) {
+            const AVector& corner = corners[index - walls.size()];
+            const double dx = ball.position.x - corner.x;
+            const double dy = ball.position.y - corner.y;
+            const double dv = ball.velocity.x * dx + ball.velocity.y * dy;
+            const double dd = dx * dx + dy * dy;
+            // Only a ball that still moves toward the corner turns: one that rounding has already
+            // turned away keeps going.
+            if (dv < 0.0 && dd > 0.0) {
+                const double k = 2.0 * dv / dd;
+                ball.velocity.x = ball.velocity.x - k * dx;
+                ball.velocity.y = ball.velocity.y - k * dy;
+                ++counters.cornerBounces;
+            }
         }
         ComputeWallTimes(ball);
     }

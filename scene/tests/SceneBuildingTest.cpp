@@ -1,9 +1,12 @@
 // Building a scene through the front end's sprite factory: the order of the draws, which sprite
-// each ball carries, which sprites go back, the opening shot, and the world time of an Update.
+// each ball carries, which sprites go back, the opening shot, and the world time of an Update; and
+// one scene over a region of several monitors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -18,6 +21,7 @@
 
 #include "scene/SceneBuilding.h"
 #include "scene/SceneLayout.h"
+#include "world/Region.h"
 
 namespace {
 
@@ -175,6 +179,235 @@ TEST(BuildBallScene, BallsWithoutASpriteAreKeptAndNothingIsReleased) {
     EXPECT_TRUE(ledger.released.empty()) << "a null sprite is never released";
     for (const ABall& ball : world.balls) {
         EXPECT_EQ(ball.sprite, nullptr);
+    }
+}
+
+struct ARegionSceneCase {
+    const char* what;
+    std::vector<AScreenRect> rects;
+    AScreenRect primary;
+    int count;
+};
+
+// A region of one rectangle, wherever it lies and however often it is given, is today's scene of
+// its size: the same balls, shot, sprites and released sprites as BuildBallScene's.
+TEST(BuildRegionScene, OfOneRectangleIsTheOneMonitorScene) {
+    const ARegionSceneCase cases[] = {
+        {"at the origin", {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}, 50},
+        {"left of the origin", {{-1280, -200, 0, 824}}, {-1280, -200, 0, 824}, 21},
+        {"mirrored", {{0, 0, 1080, 1920}, {0, 0, 1080, 1920}}, {0, 0, 1080, 1920}, 50},
+        {"a primary that is not in the region", {{0, 0, 152, 112}}, {0, 0, 1, 1}, 50},
+    };
+    for (const ARegionSceneCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr unsigned SEED = 777;
+        const ARegion region(c.rects);
+        ABallEnvironment world;
+        ASpriteLedger ledger;
+        BuildRegionScene(world, region, c.primary, c.count, SEED, ledger.Factory(),
+                         ledger.Release());
+        const int width = c.rects[0].Width();
+        const int height = c.rects[0].Height();
+        ABallEnvironment today;
+        SetSceneBox(today, width, height);
+        ASpriteLedger todayLedger;
+        BuildBallScene(today, width, height, c.count, SEED, todayLedger.Factory(),
+                       todayLedger.Release());
+        EXPECT_EQ(world.Region(), nullptr);
+        EXPECT_EQ(world.boxMax.x, today.boxMax.x);
+        EXPECT_EQ(world.boxMax.y, today.boxMax.y);
+        ASSERT_EQ(world.balls.size(), today.balls.size());
+        for (std::size_t i = 0; i < world.balls.size(); ++i) {
+            const ABall& a = world.balls[i];
+            const ABall& b = today.balls[i];
+            EXPECT_EQ(a.position.x, b.position.x) << "ball " << i;
+            EXPECT_EQ(a.position.y, b.position.y) << "ball " << i;
+            EXPECT_EQ(a.velocity.x, b.velocity.x) << "ball " << i;
+            EXPECT_EQ(a.velocity.y, b.velocity.y) << "ball " << i;
+            EXPECT_EQ(a.radius, b.radius) << "ball " << i;
+            EXPECT_EQ(a.nextWallTime, b.nextWallTime) << "ball " << i;
+            EXPECT_EQ(a.sprite, b.sprite) << "ball " << i;
+        }
+        EXPECT_EQ(ledger.released, todayLedger.released);
+    }
+}
+
+// Scenes over several monitors: every ball inside one monitor and so inside the region, no two
+// overlapping (monitors that overlap included), every ball sized from the primary's height, and
+// every monitor with balls of its own and one of them moving at the primary's opening speed.
+TEST(BuildRegionScene, GivesEveryMonitorBallsAndAShotSizedFromThePrimary) {
+    const ARegionSceneCase cases[] = {
+        {"side by side at different heights",
+         {{0, 0, 1920, 1080}, {1920, 200, 3840, 1280}},
+         {0, 0, 1920, 1080},
+         50},
+        {"the primary second, larger",
+         {{-1280, 0, 0, 1024}, {0, 0, 2560, 1440}},
+         {0, 0, 2560, 1440},
+         50},
+        {"the primary second, smaller",
+         {{0, 0, 3840, 2160}, {3840, 0, 5120, 1024}},
+         {3840, 0, 5120, 1024},
+         50},
+        {"four monitors, few balls",
+         {{0, 0, 1920, 1080},
+          {1920, -300, 3840, 780},
+          {0, 1080, 1280, 2104},
+          {1280, 1080, 3200, 2160}},
+         {0, 0, 1920, 1080},
+         4},
+        {"overlapping", {{0, 0, 1920, 1080}, {1000, 500, 2920, 1580}}, {0, 0, 1920, 1080}, 50},
+        // The second spiral starts among the first one's balls.
+        {"overlapping nearly whole",
+         {{0, 0, 1920, 1080}, {200, 100, 2120, 1180}},
+         {0, 0, 1920, 1080},
+         50},
+        {"apart, mirrored once",
+         {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {2000, 0, 3920, 1080}},
+         {0, 0, 1920, 1080},
+         21},
+        {"touching at a corner only",
+         {{0, 0, 1280, 1024}, {1280, 1024, 2560, 2048}},
+         {1280, 1024, 2560, 2048},
+         50},
+    };
+    for (const ARegionSceneCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ARegion region(c.rects);
+        ABallEnvironment world;
+        ASpriteLedger ledger;
+        BuildRegionScene(world, region, c.primary, c.count, 4242, ledger.Factory(),
+                         ledger.Release());
+        ASSERT_NE(world.Region(), nullptr);
+        EXPECT_EQ(world.boxMax.x, region.Width());
+        EXPECT_EQ(world.boxMax.y, region.Height());
+        ASSERT_EQ(ledger.made.size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(ledger.released.size() + world.balls.size(), ledger.made.size());
+
+        const int height = c.primary.Height();
+        std::map<ASpriteHandle, int> classOf;
+        for (std::size_t i = 0; i < ledger.made.size(); ++i) {
+            classOf[ASpriteLedger::HandleOf(i)] = ledger.made[i].sizeClass;
+        }
+        std::vector<int> ballsOn(region.Rects().size(), 0);
+        std::vector<int> movingOn(region.Rects().size(), 0);
+        for (std::size_t i = 0; i < world.balls.size(); ++i) {
+            const ABall& b = world.balls[i];
+            EXPECT_TRUE(region.Contains(b)) << "ball " << i;
+            int on = -1;
+            for (std::size_t m = 0; m < region.Rects().size() && on < 0; ++m) {
+                const ARegionRect& r = region.Rects()[m];
+                if (b.position.x - b.radius > r.left && b.position.x + b.radius < r.right &&
+                    b.position.y - b.radius > r.top && b.position.y + b.radius < r.bottom) {
+                    on = static_cast<int>(m);
+                }
+            }
+            ASSERT_GE(on, 0) << "ball " << i << " lies wholly in no monitor";
+            ++ballsOn[on];
+            const int number = classOf[b.sprite];
+            const ASizeClass* sizeClass = nullptr;
+            for (int k = 0; k < 200 && sizeClass == nullptr; ++k) {
+                if (SizeClassOf(k, 200).number == number) {
+                    sizeClass = &SizeClassOf(k, 200);
+                }
+            }
+            ASSERT_NE(sizeClass, nullptr);
+            EXPECT_GE(b.radius, height * sizeClass->fixedFraction) << "ball " << i;
+            EXPECT_LE(b.radius,
+                      (height - 1) * sizeClass->randomFraction + height * sizeClass->fixedFraction)
+                << "ball " << i;
+            if (b.velocity.x != 0.0 || b.velocity.y != 0.0) {
+                ++movingOn[on];
+                EXPECT_NEAR(std::hypot(b.velocity.x, b.velocity.y), OpeningShotSpeed(height),
+                            1e-12 * OpeningShotSpeed(height));
+                EXPECT_LT(b.nextWallTime, NO_COLLISION) << "wall times computed";
+            }
+            for (std::size_t j = 0; j < i; ++j) {
+                const ABall& o = world.balls[j];
+                EXPECT_GT(std::hypot(o.position.x - b.position.x, o.position.y - b.position.y),
+                          o.radius + b.radius)
+                    << "balls " << j << " and " << i;
+            }
+        }
+        // Overlapping monitors share balls: a ball shot on one may lie on the other too.
+        bool overlapping = false;
+        for (const AScreenRect& a : region.ScreenRects()) {
+            for (const AScreenRect& b : region.ScreenRects()) {
+                overlapping = overlapping || (!(a == b) && !Intersection(a, b).IsEmpty());
+            }
+        }
+        const int monitors = static_cast<int>(region.Rects().size());
+        int moving = 0;
+        for (int m = 0; m < monitors; ++m) {
+            if (!overlapping) {
+                EXPECT_GT(ballsOn[m], 0) << "monitor " << m;
+                EXPECT_EQ(movingOn[m], 1) << "monitor " << m;
+            }
+            moving += movingOn[m];
+        }
+        if (overlapping) { // a monitor's balls may all have been left out, or lie on another too
+            EXPECT_GE(moving, 1);
+            EXPECT_LE(moving, monitors);
+        }
+    }
+}
+
+TEST(BuildRegionScene, TheSameSeedGivesTheSameScene) {
+    const ARegion region({{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}});
+    ABallEnvironment first;
+    ABallEnvironment second;
+    const auto none = [](int, double) -> ASpriteHandle { return nullptr; };
+    const auto release = [](ASpriteHandle) {};
+    BuildRegionScene(first, region, {0, 0, 1920, 1080}, 50, 99, none, release);
+    BuildRegionScene(second, region, {0, 0, 1920, 1080}, 50, 99, none, release);
+    ABallEnvironment other;
+    BuildRegionScene(other, region, {0, 0, 1920, 1080}, 50, 100, none, release);
+    ASSERT_EQ(first.balls.size(), second.balls.size());
+    bool differs = false;
+    for (std::size_t i = 0; i < first.balls.size(); ++i) {
+        EXPECT_EQ(first.balls[i].position.x, second.balls[i].position.x);
+        EXPECT_EQ(first.balls[i].velocity.y, second.balls[i].velocity.y);
+        differs =
+            differs || i >= other.balls.size() || first.balls[i].radius != other.balls[i].radius;
+    }
+    EXPECT_TRUE(differs) << "another seed, another scene";
+}
+
+struct ASharesCase {
+    const char* what;
+    std::vector<AScreenRect> rects;
+    std::size_t primary;
+    int count;
+    std::vector<int> shares;
+};
+
+TEST(RegionBallShares, InProportionToTheAreasAndAtLeastOneEach) {
+    const ASharesCase cases[] = {
+        {"two equal", {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}, 0, 50, {25, 25}},
+        // 30.6 and 19.4: the larger remainder takes the last ball.
+        {"full HD and SXGA", {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}, 0, 50, {31, 19}},
+        // 1.33 each: the one ball left goes to the primary on the tie.
+        {"three equal, primary last",
+         {{0, 0, 100, 100}, {100, 0, 200, 100}, {200, 0, 300, 100}},
+         2,
+         4,
+         {1, 1, 2}},
+        // The small one's 0.06 would be nothing: it takes one from the largest.
+        {"a tiny one", {{0, 0, 3840, 2160}, {3840, 0, 4240, 240}}, 0, 21, {20, 1}},
+        {"fewer balls than monitors",
+         {{0, 0, 1000, 1000}, {1000, 0, 2000, 1000}, {2000, 0, 3000, 1000}},
+         1,
+         2,
+         {1, 1, 0}},
+        {"no balls", {{0, 0, 100, 100}, {100, 0, 200, 100}}, 0, 0, {0, 0}},
+        {"mirrored count once",
+         {{0, 0, 100, 100}, {0, 0, 100, 100}, {100, 0, 200, 100}},
+         0,
+         3,
+         {2, 1}},
+    };
+    for (const ASharesCase& c : cases) {
+        EXPECT_EQ(RegionBallShares(ARegion(c.rects), c.primary, c.count), c.shares) << c.what;
     }
 }
 

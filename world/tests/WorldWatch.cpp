@@ -24,7 +24,7 @@ std::string AWorldWatch::Check() {
             if (std::isnan(p[k]) || std::isnan(v[k])) {
                 return "NaN" + after;
             }
-            if (k < 2) { // z has no extent: the box is flat
+            if (k < 2 && world_.Region() == nullptr) { // z has no extent: the box is flat
                 const double slack = ESCAPE_TOLERANCE * b.radius;
                 if (p[k] < lo[k] + b.radius - slack || p[k] > hi[k] - b.radius + slack) {
                     return "ball escaped on axis " + std::to_string(k) + " at " +
@@ -32,6 +32,11 @@ std::string AWorldWatch::Check() {
                 }
             }
             moving = moving || v[k] != 0.0;
+        }
+        if (world_.Region() != nullptr &&
+            !world_.Region()->Contains(b, ESCAPE_TOLERANCE * b.radius)) {
+            return "ball " + std::to_string(i) + " escaped the region at (" +
+                   std::to_string(b.position.x) + ", " + std::to_string(b.position.y) + ")" + after;
         }
         moved = moved || b.position.x != last_[i].x || b.position.y != last_[i].y;
     }

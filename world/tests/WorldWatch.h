@@ -1,5 +1,5 @@
 // Watches a running world after each step: a value that is not a number, a ball beyond its
-// contact plane, two balls overlapping, drift of the kinetic energy, and (when asked) a world that
+// contact plane (beyond a region's outline), two balls overlapping, drift of the kinetic energy, and (when asked) a world that
 // stands still while some ball has a velocity. Shared by the reliability tests and the world's
 // fuzz target, so that both hold the world to the same tolerances.
 #pragma once
