@@ -7,6 +7,7 @@
 #include "viewporter-client-protocol.h"
 #include "wayland/BufferFrame.h"
 #include "wayland/DamageBands.h"
+#include "wayland/OpaqueBits.h"
 #include "wayland/Output_wayland.h"
 #include "wayland/SurfaceScale.h"
 #include "wayland/Trace.h"
@@ -181,9 +182,7 @@ void AOutputSurface::Reconfigure() {
     wl_surface_set_opaque_region(surface, opaque);
     wl_region_destroy(opaque);
     // New buffers: the old ones are dropped at once (the compositor keeps what it shows).
-    buffers.clear();
-    pool.Reset(bufferWidth, bufferHeight);
-    waitingForBuffer = false;
+    DropBuffers();
     if (!AddBuffer()) {
         return;
     }
@@ -198,6 +197,7 @@ void AOutputSurface::Reconfigure() {
     pacing.Restart();
     framesSinceLayout = 0;
     areas = AFrameAreas();
+    drawnSinceLayout = false;
     Trace("layout " + label + " " + std::to_string(bufferWidth) + " " +
           std::to_string(bufferHeight) + " " + ScaleText(scale120) + " " + std::to_string(seed));
     if (frameCallback != nullptr) {
@@ -205,6 +205,59 @@ void AOutputSurface::Reconfigure() {
         wl_callback_destroy(frameCallback);
         frameCallback = nullptr;
     }
+    if (pace.rest) {
+        ShowBlack();
+        return;
+    }
+    SendFrame();
+}
+
+void AOutputSurface::DropBuffers() {
+    buffers.clear();
+    pool.Reset(bufferWidth, bufferHeight);
+    waitingForBuffer = false;
+}
+
+void AOutputSurface::ShowBlack() {
+    DropBuffers();
+    if (!AddBuffer()) {
+        return;
+    }
+    AShmBuffer& buffer = *buffers.back();
+    std::fill(buffer.Pixels(), buffer.Pixels() + static_cast<std::size_t>(buffer.Stride()) *
+                                                     static_cast<std::size_t>(bufferHeight),
+              OPAQUE_BITS);
+    wl_surface_attach(surface, buffer.Buffer(), 0, 0);
+    wl_surface_damage_buffer(surface, 0, 0, bufferWidth, bufferHeight);
+    wl_surface_commit(surface);
+    wl_display_flush(context.display);
+    Trace("rest " + label);
+}
+
+void AOutputSurface::AskForFrame() {
+    frameCallback = wl_surface_frame(surface);
+    wl_callback_add_listener(frameCallback, &FRAME_LISTENER, this);
+    wl_surface_commit(surface);
+}
+
+void AOutputSurface::SetPace(const APowerPace& newPace) {
+    const bool wasResting = pace.rest;
+    pace = newPace;
+    if (!configured || closed || bufferWidth <= 0 || pace.rest == wasResting) {
+        return;
+    }
+    if (frameCallback != nullptr) {
+        wl_callback_destroy(frameCallback);
+        frameCallback = nullptr;
+    }
+    if (pace.rest) {
+        ShowBlack();
+        return;
+    }
+    // Awake: the scene, where it was, drawn whole into new buffers.
+    DropBuffers();
+    pacing.Restart();
+    Trace("awake " + label);
     SendFrame();
 }
 
@@ -285,9 +338,18 @@ void AOutputSurface::FrameDone(void* data, wl_callback* callback, std::uint32_t 
     auto* self = static_cast<AOutputSurface*>(data);
     wl_callback_destroy(callback);
     self->frameCallback = nullptr;
-    if (self->closed) {
+    if (self->closed || self->pace.rest) {
         return;
     }
+    // On battery a frame comes at most so often; the next one moves the world by all the time
+    // that passed meanwhile. A millisecond of slack keeps a 60 Hz output at every other frame.
+    if (self->pace.frameIntervalCap > 0 && self->drawnSinceLayout &&
+        static_cast<double>(time - self->lastDrawTime) + 1.0 < self->pace.frameIntervalCap) {
+        self->AskForFrame();
+        return;
+    }
+    self->lastDrawTime = time;
+    self->drawnSinceLayout = true;
     self->scene.Advance(self->pacing.WorldTimeFor(time));
     self->SendFrame();
 }

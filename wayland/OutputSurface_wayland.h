@@ -16,6 +16,7 @@
 #include <wayland-client.h>
 
 #include "linux/PixelScene.h"
+#include "linux/PowerRule.h"
 #include "wayland/BufferPool.h"
 #include "wayland/FrameAreas.h"
 #include "wayland/FramePacing.h"
@@ -70,6 +71,10 @@ public:
     void OutputChanged() { Reconfigure(); }
     // An output is going: the surface no longer counts it among those it is on.
     void OutputGone(wl_output* gone);
+    // How the frames come, as the power supply allows: at most one per `frameIntervalCap` ms,
+    // the world moving by the time that passed; or rest: one black frame, its buffers given back,
+    // and no frames asked for until the rest ends.
+    void SetPace(const APowerPace& pace);
     // The compositor dropped the layer surface (its output went), the user closed the window, or
     // the surface failed; nothing is drawn or committed on it from then on.
     bool Closed() const { return closed; }
@@ -97,6 +102,12 @@ private:
     void SendFrame();
     // One more buffer for the pool; false (the run told) when it cannot be made.
     bool AddBuffer();
+    // Drops the buffers (the compositor keeps what it shows) and takes new ones from now on.
+    void DropBuffers();
+    // Shows one black buffer, the surface's whole, while resting.
+    void ShowBlack();
+    // Asks for the next frame callback, with nothing new to show.
+    void AskForFrame();
     void Fail(const std::string& failure);
 
     const ASurfaceContext& context;
@@ -129,6 +140,9 @@ private:
     ABufferPool pool;
     std::vector<std::unique_ptr<AShmBuffer>> buffers;
     bool waitingForBuffer = false; // a frame is due but every buffer is held
+    APowerPace pace;               // as the power supply allows
+    std::uint32_t lastDrawTime = 0; // the frame callback's time of the last frame drawn
+    bool drawnSinceLayout = false;
     unsigned framesSinceLayout = 0;
     AFrameAreas areas; // tallied only when tracing
 };

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "linux/FreedMemory.h"
+#include "linux/PowerWatch.h"
 #include "linux/StopSignals.h"
 #include "scene/SceneBuilding.h"
 #include "viewporter-client-protocol.h"
@@ -40,6 +42,9 @@ constexpr std::uint32_t XDG_OUTPUT_VERSION = 3;
 // The saver started by an idle daemon ends when the desktop reports the user back; the desktop
 // reports that only after it reported idleness, which it does after this long.
 constexpr int RESUME_WATCH_MS = 1000;
+// How long the start waits for the power services' first answers (they come in a millisecond or
+// two where the services run).
+constexpr int POWER_ANSWER_MS = 250;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zephirol-wayland: %s\n", message.c_str());
@@ -105,6 +110,10 @@ private:
     bool WatchTheDesktop();
     // The buses the loop waits on besides the compositor.
     std::vector<ABus*> Buses();
+    // The power supply's readings changed: every surface takes the pace they allow.
+    void FollowPower();
+    // Every surface of the run.
+    std::vector<AOutputSurface*> Surfaces();
     // Drops the surfaces the compositor closed; ends the run when its window closed.
     void Tidy();
     // Binds the globals and covers the outputs; false when the run ended meanwhile (it cannot
@@ -136,6 +145,8 @@ private:
     ASeatContext seatContext;
     AIdleWatch idle;
     std::unique_ptr<ALockWatch> lock;
+    APowerWatch power;
+    APowerPace pace; // as the power supply allows now
     bool startedLocked = false; // the saver was started under the lock screen
     bool shown = true;          // with --idle: the saver's surfaces are up
     std::unique_ptr<AOutputSurface> window; // --window
@@ -357,6 +368,9 @@ void AWaylandRun::Cover(AWaylandOutput& output) {
         output.surface = std::make_unique<AOutputSurface>(context, skFullScreen, output.Proxy(),
                                                           output.Name(), true);
     }
+    if (output.surface) {
+        output.surface->SetPace(pace);
+    }
 }
 
 void AWaylandRun::Show() {
@@ -427,6 +441,36 @@ std::vector<ABus*> AWaylandRun::Buses() {
         }
     }
     return buses;
+}
+
+void AWaylandRun::FollowPower() {
+    const APowerState state = power.State();
+    const APowerPace now = PowerPaceOf(state, options.onBattery);
+    if (Tracing()) {
+        std::string name = PowerStateName(state);
+        std::replace(name.begin(), name.end(), ' ', '-'); // one word: "battery-low"
+        Trace("power " + name);
+    }
+    if (now.rest == pace.rest && now.frameIntervalCap == pace.frameIntervalCap) {
+        return;
+    }
+    pace = now;
+    for (AOutputSurface* surface : Surfaces()) {
+        surface->SetPace(pace);
+    }
+}
+
+std::vector<AOutputSurface*> AWaylandRun::Surfaces() {
+    std::vector<AOutputSurface*> surfaces;
+    for (auto& output : outputs) {
+        if (output->surface) {
+            surfaces.push_back(output->surface.get());
+        }
+    }
+    if (window) {
+        surfaces.push_back(window.get());
+    }
+    return surfaces;
 }
 
 std::string AWaylandRun::LabelOf(const wl_surface* surface) const {
@@ -549,13 +593,19 @@ bool AWaylandRun::Start() {
                          "window goes where the compositor puts it\n",
                          options.output.c_str(), OutputNames().c_str());
         }
+        power.AwaitFirstAnswers(POWER_ANSWER_MS);
+        FollowPower();
         window = std::make_unique<AOutputSurface>(context, skWindow, on, "window",
                                                   options.fullscreen);
+        window->SetPace(pace);
         return exitStatus < 0;
     }
     if (options.mode == wmSaver && !WatchTheDesktop()) {
         return false;
     }
+    // A machine that starts on a low battery shows no frame before it rests.
+    power.AwaitFirstAnswers(POWER_ANSWER_MS);
+    FollowPower();
     covering = true;
     for (auto& output : outputs) {
         Cover(*output);
@@ -592,7 +642,8 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
         // The compositor, the stop signals, and the desktop's buses (idleness, the lock).
         const std::vector<ABus*> buses = Buses();
         std::vector<pollfd> sources = {{connection, POLLIN, 0}, {stopSignals, POLLIN, 0}};
-        int timeoutMs = -1;
+        sources.push_back(power.PollEntry());
+        int timeoutMs = power.MaxWait();
         for (ABus* bus : buses) {
             sources.push_back({bus->Fd(), bus->Events(), 0});
             const int busTimeout = bus->TimeoutMs();
@@ -617,6 +668,9 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
             }
         } else {
             wl_display_cancel_read(display);
+        }
+        if (power.Due(sources[2]) && power.Process()) {
+            FollowPower();
         }
         for (ABus* bus : buses) {
             bus->Process(); // a bus that went is dropped: the desktop then tells nothing more

@@ -40,7 +40,8 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
         whole = static_cast<bool>(words >> event.decoration);
     } else if (event.kind == "gone" || event.kind == "seat" || event.kind == "cursor" ||
                event.kind == "idle" || event.kind == "saver" || event.kind == "lock" ||
-               event.kind == "session") {
+               event.kind == "session" || event.kind == "power" || event.kind == "rest" ||
+               event.kind == "awake") {
         whole = true;
     }
     std::string more;
