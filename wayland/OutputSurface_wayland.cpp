@@ -200,8 +200,12 @@ void AOutputSurface::Reconfigure() {
     drawnSinceLayout = false;
     Trace("layout " + label + " " + std::to_string(bufferWidth) + " " +
           std::to_string(bufferHeight) + " " + ScaleText(scale120) + " " + std::to_string(seed));
+    ShowAnew();
+}
+
+void AOutputSurface::ShowAnew() {
     if (frameCallback != nullptr) {
-        // A frame is asked for already; the new layout shows at once all the same.
+        // A frame is asked for already; what changed shows at once all the same.
         wl_callback_destroy(frameCallback);
         frameCallback = nullptr;
     }
@@ -246,19 +250,13 @@ void AOutputSurface::SetPace(const APowerPace& newPace) {
     if (!configured || closed || bufferWidth <= 0 || pace.rest == wasResting) {
         return;
     }
-    if (frameCallback != nullptr) {
-        wl_callback_destroy(frameCallback);
-        frameCallback = nullptr;
+    if (!pace.rest) {
+        // Awake: the scene, where it was, drawn whole into new buffers.
+        DropBuffers();
+        pacing.Restart();
+        Trace("awake " + label);
     }
-    if (pace.rest) {
-        ShowBlack();
-        return;
-    }
-    // Awake: the scene, where it was, drawn whole into new buffers.
-    DropBuffers();
-    pacing.Restart();
-    Trace("awake " + label);
-    SendFrame();
+    ShowAnew();
 }
 
 void AOutputSurface::SendFrame() {

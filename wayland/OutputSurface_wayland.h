@@ -104,6 +104,9 @@ private:
     bool AddBuffer();
     // Drops the buffers (the compositor keeps what it shows) and takes new ones from now on.
     void DropBuffers();
+    // Drops a frame already asked for and shows the surface as the pace allows: black at rest,
+    // else its next frame at once.
+    void ShowAnew();
     // Shows one black buffer, the surface's whole, while resting.
     void ShowBlack();
     // Asks for the next frame callback, with nothing new to show.
