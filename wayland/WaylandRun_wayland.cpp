@@ -147,6 +147,8 @@ private:
     std::unique_ptr<ALockWatch> lock;
     APowerWatch power;
     APowerPace pace; // as the power supply allows now
+    bool powerTraced = false;
+    APowerState tracedPower = psMains;
     bool startedLocked = false; // the saver was started under the lock screen
     bool shown = true;          // with --idle: the saver's surfaces are up
     std::unique_ptr<AOutputSurface> window; // --window
@@ -446,7 +448,9 @@ std::vector<ABus*> AWaylandRun::Buses() {
 void AWaylandRun::FollowPower() {
     const APowerState state = power.State();
     const APowerPace now = PowerPaceOf(state, options.onBattery);
-    if (Tracing()) {
+    if (Tracing() && (!powerTraced || state != tracedPower)) {
+        powerTraced = true;
+        tracedPower = state;
         std::string name = PowerStateName(state);
         std::replace(name.begin(), name.end(), ' ', '-'); // one word: "battery-low"
         Trace("power " + name);

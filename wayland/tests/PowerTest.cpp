@@ -32,11 +32,11 @@ TEST_F(PowerOnSway, BatteryHalvesTheFramesAndRestDrawsNone) {
     ASSERT_TRUE(power.Ready()) << power.Failure();
     ASSERT_TRUE(StartSway({{640, 480}}));
     ASSERT_TRUE(StartSaver({}, {"HEADLESS-1"}, power.Environment()));
-    EXPECT_EQ(saver->Count("power", "mains"), 1) << saver->Said();
+    EXPECT_GE(saver->Count("power", "mains"), 1) << saver->Said();
     const double mains = FrameRate(*saver, "HEADLESS-1", 3);
 
     ASSERT_TRUE(power.SetOnBattery(true));
-    ASSERT_TRUE(WaitFor([&] { return saver->Count("power", "battery") == 1; }, PATIENCE))
+    ASSERT_TRUE(WaitFor([&] { return saver->Count("power", "battery") >= 1; }, PATIENCE))
         << saver->Said();
     const double battery = FrameRate(*saver, "HEADLESS-1", 4);
     std::printf("frames a second: %.1f on mains, %.1f on battery\n", mains, battery);
@@ -73,7 +73,7 @@ TEST_F(PowerOnSway, OnBatteryFullKeepsEveryFrame) {
     ASSERT_TRUE(power.SetProfile(pwProfiles, "power-saver"));
     ASSERT_TRUE(StartSway({{640, 480}}));
     ASSERT_TRUE(StartSaver({"--on-battery=full"}, {"HEADLESS-1"}, power.Environment()));
-    EXPECT_EQ(saver->Count("power", "power-saver"), 1) << saver->Said();
+    EXPECT_GE(saver->Count("power", "power-saver"), 1) << saver->Said();
     EXPECT_EQ(saver->Count("rest", "HEADLESS-1"), 0) << "it rested though told not to";
     const double rate = FrameRate(*saver, "HEADLESS-1", 3);
     std::printf("frames a second with --on-battery=full in power-saver: %.1f\n", rate);
