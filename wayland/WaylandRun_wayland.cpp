@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,8 +109,9 @@ private:
     // Starts watching the desktop's idleness and the session's lock, for the saver; false when
     // the run cannot go on (--idle where the desktop tells no idle time).
     bool WatchTheDesktop();
-    // The buses the loop waits on besides the compositor.
-    std::vector<ABus*> Buses();
+    // The buses the loop waits on besides the compositor (idleness, the lock): null where there
+    // is none. Fixed, so that the loop allocates nothing on its way round.
+    std::array<ABus*, 2> Buses();
     // The power supply's readings changed: every surface takes the pace they allow.
     void FollowPower();
     // Every surface of the run.
@@ -432,17 +434,8 @@ bool AWaylandRun::WatchTheDesktop() {
     return true;
 }
 
-std::vector<ABus*> AWaylandRun::Buses() {
-    std::vector<ABus*> buses;
-    if (ABus* bus = idle.Bus()) {
-        buses.push_back(bus);
-    }
-    if (lock) {
-        if (ABus* bus = lock->Bus()) {
-            buses.push_back(bus);
-        }
-    }
-    return buses;
+std::array<ABus*, 2> AWaylandRun::Buses() {
+    return {idle.Bus(), lock ? lock->Bus() : nullptr};
 }
 
 void AWaylandRun::FollowPower() {
@@ -644,13 +637,20 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
             continue; // events are queued: dispatched first, then looked at again
         }
         // The compositor, the stop signals, and the desktop's buses (idleness, the lock).
-        const std::vector<ABus*> buses = Buses();
-        std::vector<pollfd> sources = {{connection, POLLIN, 0}, {stopSignals, POLLIN, 0}};
-        sources.push_back(power.PollEntry());
+        const std::array<ABus*, 2> buses = Buses();
+        // A bus there is not has descriptor -1, which poll passes over.
+        std::array<pollfd, 5> sources = {{{connection, POLLIN, 0},
+                                          {stopSignals, POLLIN, 0},
+                                          power.PollEntry(),
+                                          {-1, 0, 0},
+                                          {-1, 0, 0}}};
         int timeoutMs = power.MaxWait();
-        for (ABus* bus : buses) {
-            sources.push_back({bus->Fd(), bus->Events(), 0});
-            const int busTimeout = bus->TimeoutMs();
+        for (std::size_t i = 0; i < buses.size(); ++i) {
+            if (buses[i] == nullptr) {
+                continue;
+            }
+            sources[3 + i] = {buses[i]->Fd(), buses[i]->Events(), 0};
+            const int busTimeout = buses[i]->TimeoutMs();
             if (busTimeout >= 0 && (timeoutMs < 0 || busTimeout < timeoutMs)) {
                 timeoutMs = busTimeout;
             }
@@ -677,7 +677,9 @@ bool AWaylandRun::Dispatch(const std::function<bool()>& done) {
             FollowPower();
         }
         for (ABus* bus : buses) {
-            bus->Process(); // a bus that went is dropped: the desktop then tells nothing more
+            if (bus != nullptr) {
+                bus->Process(); // a bus that went is dropped: the desktop tells nothing more
+            }
         }
     }
 }

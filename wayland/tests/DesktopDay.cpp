@@ -10,21 +10,20 @@ constexpr const char* SESSION = "org.freedesktop.login1.Session";
 
 } // namespace
 
-AMockLogind::AMockLogind(const std::string& folder_) : folder(folder_) {
-    bus = std::make_unique<ASessionBus>(folder);
-    if (!bus->Ready()) {
+AMockLogind::AMockLogind() {
+    if (!bus.Ready()) {
         return;
     }
     mock = std::make_unique<AChildProcess>(
         "/usr/bin/python3", std::vector<std::string>{"-m", "dbusmock", "--template", "logind"},
-        std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", bus->Address()}});
+        std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", bus.Address()}});
     if (!mock->Started() ||
-        !WaitFor([&] { return !mock->Running() || bus->Serves(LOGIND); }, 30s) ||
+        !WaitFor([&] { return !mock->Running() || bus.Serves(LOGIND); }, 30s) ||
         !mock->Running()) {
         return;
     }
     std::string failure;
-    client = ConnectToBus(bus->Address(), failure);
+    client = ConnectToBus(bus.Address(), failure);
     if (!client) {
         return;
     }
@@ -43,19 +42,15 @@ AMockLogind::~AMockLogind() {
         mock->WaitForExit(5s);
     }
     mock.reset();
-    if (bus && bus->Daemon() != nullptr && bus->Daemon()->Running()) {
-        bus->Daemon()->Signal(SIGTERM);
-        bus->Daemon()->WaitForExit(5s);
-    }
 }
 
 std::string AMockLogind::Log() const {
-    return (bus ? bus->Log() : std::string("no bus\n")) +
+    return bus.Log() +
            (mock ? "logind's mock said:\n" + mock->ErrorOutput() : std::string());
 }
 
 std::map<std::string, std::string> AMockLogind::Environment() const {
-    return {{"DBUS_SYSTEM_BUS_ADDRESS", bus ? bus->Address() : ""}, {"XDG_SESSION_ID", "c1"}};
+    return {{"DBUS_SYSTEM_BUS_ADDRESS", bus.Address()}, {"XDG_SESSION_ID", "c1"}};
 }
 
 bool AMockLogind::Call(const std::string& method) {

@@ -1,6 +1,5 @@
 // What the tests of the saver in the desktop's day share: a logind of their own (python3-dbusmock's
-// template on a bus of the test's own, standing in for the system bus) with one session, which a
-// test locks and unlocks.
+// template on a system bus of the test's own) with one session, which a test locks and unlocks.
 #pragma once
 
 #include <map>
@@ -12,8 +11,8 @@
 
 class AMockLogind {
 public:
-    // A bus in `folder` and logind's mock on it, with the session "c1" of seat0.
-    explicit AMockLogind(const std::string& folder);
+    // A system bus of the test's own and logind's mock on it, with the session "c1" of seat0.
+    AMockLogind();
     ~AMockLogind();
     AMockLogind(const AMockLogind&) = delete;
     AMockLogind& operator=(const AMockLogind&) = delete;
@@ -28,8 +27,7 @@ public:
 
 private:
     bool ready = false;
-    std::string folder;
-    std::unique_ptr<ASessionBus> bus;
+    ASystemBus bus; // ends after the mock
     std::unique_ptr<AChildProcess> mock;
     ABusConnection client;
 };

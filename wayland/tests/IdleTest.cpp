@@ -4,7 +4,6 @@
 // went, and when the session locks (logind, here python3-dbusmock's), unless it was started under
 // the lock.
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,26 +19,6 @@ using IdleOnSway = SaverOnSway;
 
 constexpr auto PATIENCE = 20s;
 constexpr const char* BUFFER_MAPPING = "/memfd:zephirol-wayland";
-
-// A folder of the test's own, removed with everything in it.
-class AScratchFolder {
-public:
-    AScratchFolder() {
-        char name[] = "/tmp/zephirol-idle.XXXXXX";
-        if (mkdtemp(name) != nullptr) {
-            path = name;
-        }
-    }
-    ~AScratchFolder() {
-        if (!path.empty()) {
-            RunToEnd({"/bin/rm", "-rf", path});
-        }
-    }
-    const std::string& Path() const { return path; }
-
-private:
-    std::string path;
-};
 
 TEST_F(IdleOnSway, IdleShowsTheSaverAfterTheIdleTimeHidesItOnInputAndShowsItAgain) {
     ASSERT_TRUE(StartSway({{640, 480}}));
@@ -116,8 +95,7 @@ TEST_F(IdleOnSway, ALockEndsASaverStartedUnlockedButNotOneStartedUnderIt) {
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(c.what);
-        AScratchFolder folder;
-        AMockLogind logind(folder.Path());
+        AMockLogind logind;
         [&] {
             ASSERT_TRUE(logind.Ready()) << logind.Log();
             ASSERT_TRUE(StartSway({{640, 480}}));
@@ -144,8 +122,7 @@ TEST_F(IdleOnSway, ALockEndsASaverStartedUnlockedButNotOneStartedUnderIt) {
 
 // --idle hides while the session is locked, and shows again when it is idle after the unlock.
 TEST_F(IdleOnSway, IdleHidesWhileTheSessionIsLocked) {
-    AScratchFolder folder;
-    AMockLogind logind(folder.Path());
+    AMockLogind logind;
     ASSERT_TRUE(logind.Ready()) << logind.Log();
     ASSERT_TRUE(StartSway({{640, 480}}));
     saver = std::make_unique<ASaverProcess>(
