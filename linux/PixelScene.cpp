@@ -12,6 +12,8 @@ APixelScene::APixelScene(int ballCount_, int speed_, APictureLookup pictures_)
       world(std::make_unique<ABallEnvironment>()) {}
 
 void APixelScene::Layout(int width, int height, unsigned seed, std::uint32_t* memory, int stride) {
+    span = nullptr;
+    partSprites.clear();
     auto newWorld = std::make_unique<ABallEnvironment>();
     std::vector<ASceneSprite> newSprites;
     SetSceneBox(*newWorld, width, height);
@@ -37,6 +39,66 @@ void APixelScene::Layout(int width, int height, unsigned seed, std::uint32_t* me
     PlaceFrame(width, height, memory, stride);
 }
 
+void APixelScene::ShowPart(ASpanWorld& world_, const AScreenRect& part_, int width, int height,
+                           std::uint32_t* memory, int stride) {
+    span = &world_;
+    part = part_;
+    partScale = part.Width() > 0 ? static_cast<double>(width) / part.Width() : 1.0;
+    partGeneration = span->Generation();
+    partSprites.clear();
+    // The scene's own world and sprites are not shown any more.
+    world = std::make_unique<ABallEnvironment>();
+    sprites.clear();
+    ReturnFreedMemory();
+    PlaceFrame(width, height, memory, stride);
+}
+
+const std::vector<ABall>& APixelScene::BallsToDraw() {
+    if (span == nullptr) {
+        return world->balls;
+    }
+    if (partGeneration != span->Generation()) {
+        partGeneration = span->Generation();
+        partSprites.clear();
+    }
+    partBalls.clear();
+    const AScreenRect all{0, 0, frame.Width(), frame.Height()};
+    // World coordinates to the part's screen coordinates, then to the frame's pixels.
+    const double shiftX = span->Region().OriginX() - part.left;
+    const double shiftY = span->Region().OriginY() - part.top;
+    for (const ABall& ball : span->World().balls) {
+        if (ball.sprite == nullptr) {
+            continue;
+        }
+        ABall shown;
+        shown.position = AVector((ball.position.x + shiftX) * partScale,
+                                 (ball.position.y + shiftY) * partScale, 0.0);
+        shown.diameter = ball.diameter * partScale;
+        shown.radius = shown.diameter * 0.5;
+        if (Intersection(SpriteSquareOf(shown), all).IsEmpty()) {
+            continue; // on another monitor
+        }
+        shown.sprite = PartSprite(ball.sprite, shown.diameter);
+        if (shown.sprite != nullptr) {
+            partBalls.push_back(shown);
+        }
+    }
+    return partBalls;
+}
+
+ASpriteHandle APixelScene::PartSprite(ASpriteHandle look, double diameter) {
+    const auto found = partSprites.find(look);
+    if (found != partSprites.end()) {
+        return found->second.get();
+    }
+    const APixelPicture* picture = pictures(PictureIdOfClass(span->LookOf(look).sizeClass));
+    std::unique_ptr<APixelSprite>& sprite = partSprites[look];
+    if (picture != nullptr) {
+        sprite = std::make_unique<APixelSprite>(MakePixelSprite(*picture, diameter));
+    }
+    return sprite.get();
+}
+
 bool APixelScene::SameShape(int width, int height) const {
     const int oldWidth = frame.Width();
     const int oldHeight = frame.Height();
@@ -54,6 +116,13 @@ bool APixelScene::SameShape(int width, int height) const {
 bool APixelScene::Rescale(int width, int height, std::uint32_t* memory, int stride) {
     if (!SameShape(width, height)) {
         return false;
+    }
+    if (span != nullptr) {
+        // The same part at another scale: the sprites are made anew at their new size.
+        partScale = part.Width() > 0 ? static_cast<double>(width) / part.Width() : 1.0;
+        partSprites.clear();
+        PlaceFrame(width, height, memory, stride);
+        return true;
     }
     // Each axis by its own ratio keeps every centre inside the new box, and radii and speeds by
     // the smaller one keep every gap between balls and walls open: what touched still touches
@@ -104,6 +173,10 @@ void APixelScene::PlaceFrame(int width, int height, std::uint32_t* memory, int s
 }
 
 void APixelScene::Advance(double worldTime) {
+    if (span != nullptr) {
+        span->Advance(worldTime);
+        return;
+    }
     world->Step(worldTime);
 }
 
@@ -112,7 +185,7 @@ void APixelScene::Lend(std::uint32_t* memory, int stride) {
 }
 
 const std::vector<AScreenRect>& APixelScene::Draw(const std::vector<AScreenRect>& missing) {
-    damage.Next(world->balls, frame.Width(), frame.Height());
+    damage.Next(BallsToDraw(), frame.Width(), frame.Height());
     drewMissing = !missing.empty() && !damage.Whole();
     if (!drewMissing) {
         frame.Draw(damage);

@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/FrameDamage.h"
 #include "scene/PixelFrame.h"
 #include "scene/PixelSprite.h"
 #include "scene/SceneBuilding.h"
+#include "linux/SpanWorld.h"
 #include "world/BallEnvironment.h"
 
 // The picture of a resource number (ORANGE_PICTURE_ID ...); null when there is none.
@@ -28,6 +30,17 @@ public:
     // is), else in memory of its own. The next Draw redraws the whole frame.
     void Layout(int width, int height, unsigned seed, std::uint32_t* memory = nullptr,
                 int stride = 0);
+
+    // Shows `part` of a world that spans several monitors instead of a world of its own: the
+    // rectangle in the world's screen coordinates that this scene's monitor covers, in a width x
+    // height frame (its scale: width over the part's width). The world must outlive the scene,
+    // or its next Layout or ShowPart. Advance then moves the shared world (the owner decides
+    // which of its parts does), Rescale keeps the part at its new size, and the next Draw redraws
+    // the whole frame. The frame's memory as for Layout.
+    void ShowPart(ASpanWorld& world, const AScreenRect& part, int width, int height,
+                  std::uint32_t* memory = nullptr, int stride = 0);
+    // The spanning world whose part it shows; null while it shows a world of its own.
+    const ASpanWorld* Span() const { return span; }
 
     // Shows the same scene in a width x height frame of the same shape (the surface's scale
     // changed, say): every ball keeps its place, size and speed relative to the frame, and its
@@ -82,6 +95,11 @@ private:
     };
     // Moves the frame into `memory` (or memory of its own) at width x height.
     void PlaceFrame(int width, int height, std::uint32_t* memory, int stride);
+    // The balls as this frame shows them: the world's own, or those of the spanning world that
+    // reach into the part, in the frame's pixels and with the part's sprites.
+    const std::vector<ABall>& BallsToDraw();
+    // The part's sprite of a spanning world's ball; null when its picture is missing.
+    ASpriteHandle PartSprite(ASpriteHandle look, double diameter);
 
     std::unique_ptr<ABallEnvironment> world;
     std::vector<ASceneSprite> sprites;
@@ -92,4 +110,12 @@ private:
     std::vector<AScreenRect> drawn; // what a Draw with missing areas draws
     bool drewMissing = false;
     static inline const std::vector<AScreenRect> NOTHING_MISSING;
+
+    // While it shows a part of a spanning world:
+    ASpanWorld* span = nullptr;
+    AScreenRect part;
+    double partScale = 1.0;
+    unsigned partGeneration = 0; // the layout of the world the sprites were made for
+    std::unordered_map<ASpriteHandle, std::unique_ptr<APixelSprite>> partSprites;
+    std::vector<ABall> partBalls;
 };

@@ -213,6 +213,102 @@ void BuildRegionScene(ABallEnvironment& world, const ARegion& region, const AScr
     world.ComputeAllWallTimes();
 }
 
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// Whether the ball lies inside `rect` and clear of every ball in `others`.
+bool FitsAmong(const ABall& ball, const ARegionRect& rect, const std::vector<ABall>& others) {
+    const AVector& p = ball.position;
+    if (p.x - ball.radius < rect.left || p.x + ball.radius > rect.right ||
+        p.y - ball.radius < rect.top || p.y + ball.radius > rect.bottom) {
+        return false;
+    }
+    return std::none_of(others.begin(), others.end(), [&ball](const ABall& other) {
+        const double dx = other.position.x - ball.position.x;
+        const double dy = other.position.y - ball.position.y;
+        const double reach = other.radius + ball.radius;
+        return dx * dx + dy * dy <= reach * reach;
+    });
+}
+
+// Distance from the point to the rectangle (0 inside it).
+double DistanceTo(const ARegionRect& rect, double x, double y) {
+    const double dx = std::max({rect.left - x, 0.0, x - rect.right});
+    const double dy = std::max({rect.top - y, 0.0, y - rect.bottom});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Places the ball in `rect` at the free place nearest to its centre: rings of candidates around
+// the centre, a radius apart. False when none is free.
+bool PlaceNearCentre(ABall& ball, const ARegionRect& rect, const std::vector<ABall>& others) {
+    const double centreX = (rect.left + rect.right) * 0.5;
+    const double centreY = (rect.top + rect.bottom) * 0.5;
+    const double step = std::max(ball.radius, 1.0);
+    const double reach = std::max(rect.right - rect.left, rect.bottom - rect.top);
+    for (double distance = 0.0; distance <= reach; distance += step) {
+        // Candidates around the ring about a step apart, at least one.
+        const int count = std::max(1, static_cast<int>(2.0 * PI * distance / step));
+        for (int k = 0; k < count; ++k) {
+            const double angle = 2.0 * PI * k / count;
+            ball.position.x = centreX + distance * std::cos(angle);
+            ball.position.y = centreY + distance * std::sin(angle);
+            if (FitsAmong(ball, rect, others)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<ASpriteHandle> ReformRegionScene(ABallEnvironment& world, const ARegion& before,
+                                             const ARegion& region) {
+    // Screen positions stay: world coordinates move by the change of the bounding box's corner.
+    const double shiftX = before.OriginX() - region.OriginX();
+    const double shiftY = before.OriginY() - region.OriginY();
+    std::vector<ABall> kept;
+    std::vector<ABall> homeless;
+    for (ABall ball : world.balls) {
+        ball.position.x += shiftX;
+        ball.position.y += shiftY;
+        bool stays = !region.IsEmpty() && region.Contains(ball);
+        stays = stays && std::none_of(kept.begin(), kept.end(), [&ball](const ABall& other) {
+            const double dx = other.position.x - ball.position.x;
+            const double dy = other.position.y - ball.position.y;
+            const double reach = other.radius + ball.radius;
+            return dx * dx + dy * dy <= reach * reach;
+        });
+        (stays ? kept : homeless).push_back(ball);
+    }
+    std::vector<ASpriteHandle> dropped;
+    for (ABall& ball : homeless) {
+        std::vector<std::size_t> order(region.Rects().size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        const double x = ball.position.x;
+        const double y = ball.position.y;
+        std::stable_sort(order.begin(), order.end(), [&region, x, y](std::size_t a, std::size_t b) {
+            return DistanceTo(region.Rects()[a], x, y) < DistanceTo(region.Rects()[b], x, y);
+        });
+        const bool placed = std::any_of(order.begin(), order.end(), [&](std::size_t i) {
+            return PlaceNearCentre(ball, region.Rects()[i], kept);
+        });
+        if (placed) {
+            kept.push_back(ball);
+        } else if (ball.sprite != nullptr) {
+            dropped.push_back(ball.sprite);
+        }
+    }
+    world.SetRegion(region);
+    world.ClearCollidingGroups();
+    world.balls = std::move(kept);
+    world.ComputeAllWallTimes();
+    return dropped;
+}
+
 double StepLength(int speed) {
     return speed * 0.05 * 1.2 + 0.3;
 }

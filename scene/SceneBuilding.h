@@ -56,6 +56,16 @@ void BuildRegionScene(ABallEnvironment& world, const ARegion& region, const AScr
                       int ballCount, unsigned seed, const ASpriteFactory& makeSprite,
                       const ASpriteRelease& releaseSprite);
 
+// The monitors changed under a scene that spans them (one came, went or moved): walls the world
+// in by `region` instead of `before` (the region it had), keeping every ball where it is on the
+// screen, as it is, when it lies wholly inside the new region clear of the balls kept so far; the
+// others are placed again, size and velocity kept, at the free place nearest to the centre of a
+// monitor, first the monitor their centre lies on, else the one nearest to it. A ball for which
+// no monitor has room is left out: its sprite is returned, for the front end to free. Wall times
+// are recomputed. Positions in both regions' own world coordinates.
+std::vector<ASpriteHandle> ReformRegionScene(ABallEnvironment& world, const ARegion& before,
+                                             const ARegion& region);
+
 // How many of ballCount balls each of the region's rectangles gets (in the region's order): in
 // proportion to their areas, the remainders to the largest fractions (on a tie the primary, then
 // the earlier one); then a rectangle left without a ball takes one from the one with the most, as

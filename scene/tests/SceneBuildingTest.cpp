@@ -412,3 +412,108 @@ TEST(RegionBallShares, InProportionToTheAreasAndAtLeastOneEach) {
 }
 
 } // namespace
+
+// The monitors change under a spanning scene: what stays on screen stays exactly, what the new
+// region lacks is placed again inside it, and nothing overlaps.
+struct AReformCase {
+    const char* what;
+    std::vector<AScreenRect> before;
+    std::vector<AScreenRect> after;
+    bool someMove; // balls must have been placed again (a monitor went or shrank)
+};
+
+TEST(ReformRegionScene, KeepsWhatStaysOnScreenAndPlacesTheRestInside) {
+    const AReformCase cases[] = {
+        {"the second monitor goes", {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         {{0, 0, 1920, 1080}}, true},
+        {"a third monitor comes, left of the first (the corner moves)",
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         {{-1280, 0, 0, 1024}, {0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}, false},
+        {"the second monitor moves down by half",
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         {{0, 0, 1920, 1080}, {1920, 512, 3200, 1536}}, true},
+        {"one monitor becomes two", {{0, 0, 1920, 1080}},
+         {{0, 0, 1920, 1080}, {0, 1080, 1920, 2160}}, false},
+    };
+    for (const AReformCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ARegion before(c.before);
+        const ARegion after(c.after);
+        ABallEnvironment world;
+        std::vector<int> tokens(50); // distinct sprite handles, one per ball
+        int made = 0;
+        BuildRegionScene(
+            world, before, c.before.front(), 50, 7,
+            [&](int, double) -> ASpriteHandle { return &tokens[made++]; }, [](ASpriteHandle) {});
+        // Let the balls spread over the region first.
+        for (int i = 0; i < 400; ++i) {
+            world.Step(StepLength(20));
+        }
+        std::map<ASpriteHandle, AVector> screen; // where each ball is on the screen
+        for (const ABall& b : world.balls) {
+            screen[b.sprite] = AVector(b.position.x + before.OriginX(),
+                                       b.position.y + before.OriginY(), 0.0);
+        }
+        std::map<ASpriteHandle, double> speeds;
+        for (const ABall& b : world.balls) {
+            speeds[b.sprite] = b.velocity.x * b.velocity.x + b.velocity.y * b.velocity.y;
+        }
+        const std::size_t count = world.balls.size();
+        const std::vector<ASpriteHandle> dropped = ReformRegionScene(world, before, after);
+
+        EXPECT_TRUE(dropped.empty()) << "there is room for every ball";
+        EXPECT_EQ(world.balls.size() + dropped.size(), count);
+        int moved = 0;
+        for (std::size_t i = 0; i < world.balls.size(); ++i) {
+            const ABall& b = world.balls[i];
+            EXPECT_TRUE(after.Contains(b)) << b.position.x << "," << b.position.y;
+            EXPECT_EQ(b.velocity.x * b.velocity.x + b.velocity.y * b.velocity.y, speeds[b.sprite]);
+            for (std::size_t j = 0; j < i; ++j) {
+                const AVector d = world.balls[j].position - b.position;
+                EXPECT_GT(std::sqrt(d.x * d.x + d.y * d.y), world.balls[j].radius + b.radius);
+            }
+            const AVector was = screen[b.sprite];
+            const double x = b.position.x + after.OriginX();
+            const double y = b.position.y + after.OriginY();
+            const ABall atOldPlace = [&] {
+                ABall old = b;
+                old.position.x = was.x - after.OriginX();
+                old.position.y = was.y - after.OriginY();
+                return old;
+            }();
+            // Within rounding: the shift of coordinates adds and takes away the same amount.
+            if (std::abs(x - was.x) > 1e-6 || std::abs(y - was.y) > 1e-6) {
+                ++moved;
+                EXPECT_FALSE(after.Contains(atOldPlace))
+                    << "a ball whose old place lies in the new region keeps it";
+            }
+        }
+        EXPECT_EQ(moved > 0, c.someMove);
+        // The world goes on inside the new region.
+        for (int i = 0; i < 200; ++i) {
+            world.Step(StepLength(20));
+        }
+        for (const ABall& b : world.balls) {
+            EXPECT_TRUE(after.Contains(b, 1e-6));
+        }
+    }
+}
+
+TEST(ReformRegionScene, ReturnsTheSpritesOfBallsThatFindNoRoom) {
+    const ARegion before({{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}});
+    const ARegion after({{0, 0, 200, 150}});
+    ABallEnvironment world;
+    std::vector<int> tokens(50);
+    int made = 0;
+    BuildRegionScene(
+        world, before, {0, 0, 1920, 1080}, 50, 3,
+        [&](int, double) -> ASpriteHandle { return &tokens[made++]; }, [](ASpriteHandle) {});
+    const std::size_t count = world.balls.size();
+    const std::vector<ASpriteHandle> dropped = ReformRegionScene(world, before, after);
+    EXPECT_FALSE(dropped.empty()) << "fifty balls sized for 1080 lines do not fit in 200 x 150";
+    EXPECT_EQ(world.balls.size() + dropped.size(), count);
+    for (const ABall& b : world.balls) {
+        EXPECT_TRUE(after.Contains(b));
+        EXPECT_EQ(std::count(dropped.begin(), dropped.end(), b.sprite), 0);
+    }
+}
