@@ -111,6 +111,11 @@ ASharedOptionResult ReadSharedOption(const AOptionWord& option, int argc, const 
     } else if (name == "no-random") {
         flag = &options.random;
         setting = false;
+    } else if (name == "span") {
+        flag = &options.span;
+    } else if (name == "no-span") {
+        flag = &options.span;
+        setting = false;
     } else if (name == "help" || name == "h") {
         flag = &options.help;
     } else if (name == "version") {
@@ -153,6 +158,12 @@ std::string PowerOptionUsage() {
            "                  30 frames a second on battery, and nothing (a black screen)\n"
            "                  on a low battery or in the power-saver profile; full draws\n"
            "                  every frame; rest draws nothing on battery or in power-saver\n";
+}
+
+std::string SpanOptionUsage() {
+    return "  --span          one scene across all monitors: the balls pass from one monitor to\n"
+           "                  the next where their edges meet, and bounce off every other edge\n"
+           "  --no-span       a scene of its own on each monitor (the default)\n";
 }
 
 std::string UsageClosingNote() {

@@ -1,6 +1,6 @@
 // What the command lines of the Linux front ends share: the scene's options (--count, --speed,
 // --random, --no-random) with the ranges of the Windows settings, --on-battery (linux/PowerRule.h),
-// --help and --version, and the way a word is read. Options take one dash or two (`-count 5`,
+// --span and --no-span, --help and --version, and the way a word is read. Options take one dash or two (`-count 5`,
 // `--count 5`, `--count=5`), as xscreensaver's own hacks do; numbers out of range are brought into
 // it, as the Windows settings dialog's track bars do. Portable: plain text in, plain values out.
 #pragma once
@@ -16,6 +16,7 @@ struct ASaverOptions {
     int speed = DEFAULT_SPEED;  // MIN_SPEED to MAX_SPEED
     bool random = false;        // a random count on every start instead of `count`
     AOnBattery onBattery = obAuto;
+    bool span = false; // one scene over every monitor instead of one on each
     bool help = false;
     bool version = false;
 
@@ -65,4 +66,6 @@ ASharedOptionResult ReadOptionWord(int argc, const char* const* argv, int& i,
 // --on-battery, and the note that closes every usage text.
 std::string SceneOptionsUsage();
 std::string PowerOptionUsage();
+// The usage lines of --span and --no-span.
+std::string SpanOptionUsage();
 std::string UsageClosingNote();

@@ -82,7 +82,7 @@ std::string WaylandUsage() {
            "                  it on input, and wait again (no idle daemon needed)\n"
            "  --window        draw in a window of its own; q, Esc or closing it ends it\n"
            "  --fullscreen    the window covers its output\n" +
-           PowerOptionUsage() +
+           SpanOptionUsage() + PowerOptionUsage() +
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

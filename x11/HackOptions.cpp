@@ -124,7 +124,7 @@ std::string HackUsage() {
            "  --window        draw in a window of its own (the default); q, Esc or closing it\n"
            "                  ends it\n"
            "  --window-id ID  draw on the window ID (0x1a2b3c or decimal)\n" +
-           PowerOptionUsage() +
+           SpanOptionUsage() + PowerOptionUsage() +
            "  --help          show this text\n"
            "  --version       show the version\n" +
            UsageClosingNote();

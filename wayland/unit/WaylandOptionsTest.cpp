@@ -67,6 +67,27 @@ TEST(ParseWaylandCommandLine, ReadsEveryOption) {
     }
 }
 
+TEST(ParseWaylandCommandLine, ReadsSpanWithEveryMode) {
+    struct ACase {
+        std::vector<const char*> words;
+        bool span;
+        AWaylandMode mode;
+    };
+    const ACase cases[] = {
+        {{}, false, wmSaver},
+        {{"--span"}, true, wmSaver},
+        {{"--background", "-span"}, true, wmBackground},
+        {{"--span", "--no-span", "--idle", "60"}, false, wmSaver},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AWaylandCommandLine result = Parse(c.words);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.options.span, c.span);
+        EXPECT_EQ(result.options.mode, c.mode);
+    }
+}
+
 // --on-battery, read with the options the front ends share, beside the Wayland program's own.
 TEST(ParseWaylandCommandLine, ReadsOnBattery) {
     struct ACase {
@@ -161,7 +182,7 @@ TEST(WaylandUsage, NamesEveryOption) {
     for (const char* option :
          {"Usage: zephirol-wayland", "--count N", "--speed N", "--random", "--no-random",
           "--output NAME", "--idle SECONDS", "--background", "--window", "--fullscreen",
-          "--on-battery W", "--help", "--version", "1 to 50", "1 (slowest) to 20"}) {
+          "--span", "--no-span", "--on-battery W", "--help", "--version", "1 to 50", "1 (slowest) to 20"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }

@@ -153,6 +153,29 @@ TEST(ParseHackCommandLine, ReadsOnBattery) {
               std::string::npos);
 }
 
+// --span, shared with the Wayland program: the last of --span and --no-span counts, and neither
+// takes a value.
+TEST(ParseHackCommandLine, ReadsSpan) {
+    struct ACase {
+        std::vector<const char*> words;
+        bool span;
+    };
+    const ACase cases[] = {
+        {{"--root"}, false},
+        {{"--root", "--span"}, true},
+        {{"-span", "--window-id", "7"}, true},
+        {{"--span", "--no-span"}, false},
+        {{"--no-span", "-span"}, true},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(Spelled(c.words));
+        const AHackCommandLine result = Parse(c.words);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.options.span, c.span);
+    }
+    EXPECT_NE(Parse({"--span=1"}).error.find("--span takes no value"), std::string::npos);
+}
+
 TEST(ParseHackCommandLine, HelpAndVersion) {
     for (const char* word : {"--help", "-help", "-h"}) {
         SCOPED_TRACE(word);
@@ -219,7 +242,7 @@ TEST(HackUsage, NamesEveryOption) {
     const std::string usage = HackUsage();
     for (const char* option :
          {"--count N", "--speed N", "--random", "--no-random", "--root", "--window ",
-          "--window-id ID", "--on-battery W", "--help", "--version"}) {
+          "--window-id ID", "--span", "--no-span", "--on-battery W", "--help", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }
