@@ -71,7 +71,8 @@ class AHackRun {
 public:
     AHackRun(Display* display_, const AHackOptions& options_)
         : display(display_), options(options_), window(display_),
-          scenes(options_.BallCount(DrawBallCountOfThisProcess), options_.speed, BallPicture) {}
+          scenes(options_.BallCount(DrawBallCountOfThisProcess), options_.speed, BallPicture,
+                 options_.span) {}
 
     int Run(int stopSignals);
 

@@ -1,7 +1,7 @@
 #include "x11/MonitorScenes.h"
 
-AMonitorScenes::AMonitorScenes(int ballCount_, int speed_, APictureLookup pictures_)
-    : ballCount(ballCount_), speed(speed_), pictures(std::move(pictures_)) {}
+AMonitorScenes::AMonitorScenes(int ballCount_, int speed_, APictureLookup pictures_, bool span_)
+    : ballCount(ballCount_), speed(speed_), pictures(std::move(pictures_)), span(span_) {}
 
 void AMonitorScenes::Layout(int width, int height, const std::vector<ASceneArea>& parts,
                             const ASceneSeeds& seeds, std::uint32_t* memory, int stride) {
@@ -23,18 +23,38 @@ void AMonitorScenes::Layout(int width, int height, const std::vector<ASceneArea>
         kept.push_back({width, height, 0, 0});
     }
     scenes.clear();
+    spanWorld.reset();
+    if (span && kept.size() > 1) {
+        std::vector<AScreenRect> rects;
+        for (const ASceneArea& area : kept) {
+            rects.push_back({area.x, area.y, area.x + area.width, area.y + area.height});
+        }
+        spanWorld = std::make_unique<ASpanWorld>(ballCount, speed);
+        spanWorld->Layout(rects, rects.front(), seeds(0));
+    }
     for (const ASceneArea& area : kept) {
         auto scene = std::make_unique<APixelScene>(ballCount, speed, pictures);
         // Drawn in place: the part's top-left pixel, the rows the frame's.
         std::uint32_t* corner = frame.Height() > 0 ? frame.Row(area.y) + area.x : nullptr;
-        scene->Layout(area.width, area.height, seeds(static_cast<unsigned>(scenes.size())), corner,
-                      memory != nullptr ? stride : width);
+        const int rowStride = memory != nullptr ? stride : width;
+        if (spanWorld) {
+            scene->ShowPart(*spanWorld,
+                            {area.x, area.y, area.x + area.width, area.y + area.height},
+                            area.width, area.height, corner, rowStride);
+        } else {
+            scene->Layout(area.width, area.height, seeds(static_cast<unsigned>(scenes.size())),
+                          corner, rowStride);
+        }
         scenes.push_back({area, std::move(scene)});
     }
     showWhole = true;
 }
 
 void AMonitorScenes::Update() {
+    if (spanWorld) {
+        spanWorld->Advance(StepLength(speed)); // once: the parts share it
+        return;
+    }
     for (APart& part : scenes) {
         part.scene->Update();
     }

@@ -3,8 +3,8 @@
 // lays out again after a resize, repaints after Expose, sleeps while hidden, ends on the stop
 // signals within 100 ms, ends with a message when its window is destroyed or the server drops it,
 // draws in a window of its own, refuses a visual that is not TrueColor, shares memory only with a
-// server on this machine, shows a scene per monitor of a window that spans several, and a scene
-// of its own in each of two hacks started together.
+// server on this machine, shows a scene per monitor of a window that spans several (or one scene
+// across them, spanning), and a scene of its own in each of two hacks started together.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -523,6 +523,53 @@ TEST_F(HackOnScreen, LaysOutOneScenePerMonitorOfAWindowThatSpansSeveral) {
             XDestroyWindow(display, window);
         }
     }
+}
+
+// --span over the root window of two monitors that meet along part of an edge, the second shorter
+// and lower: one world, so a ball is seen on both sides of the seam at once as it crosses, a
+// monitor that started with a ball is later seen without one (it left for the other), and the
+// strips of the root window above and below the second monitor, which no monitor shows, stay
+// black throughout. Two balls: the rule gives each monitor one.
+TEST_F(HackOnScreen, SpanningTheRootLetsBallsCrossFromOneMonitorToTheOther) {
+    const std::string layout = "640x1024+0+0,640x600+640+200";
+    const AScreenRect first{0, 0, 640, 1024};
+    const AScreenRect second{640, 200, 1280, 800};
+    const AScreenRect strips[] = {{640, 0, 1280, 200}, {640, 800, 1280, 1024}};
+    Display* display = screen.Connection();
+    const Window root = DefaultRootWindow(display);
+    hack = std::make_unique<AChildProcess>(
+        HackProgram(), std::vector<std::string>{"--root", "--span", "--count", "2", "--speed", "20"},
+        Environment({{"ZEPHIROL_MONITORS", layout},
+                     {"LD_LIBRARY_PATH", ZEPHIROL_XINERAMA_STANDIN_DIR}}));
+    // Both monitors show their ball, and nothing else was drawn yet.
+    const auto started = screen.ReadUntil(
+        root,
+        [&](const ACensus& c) { return BallPixelsIn(c, first) > 0 && BallPixelsIn(c, second) > 0; },
+        10s);
+    ASSERT_TRUE(started.has_value()) << hack->ErrorOutput();
+    // Seam columns on either side, over the rows both monitors have.
+    const AScreenRect seamLeft{636, 200, 640, 800};
+    const AScreenRect seamRight{640, 200, 644, 800};
+    bool straddled = false;
+    bool emptied = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((!straddled || !emptied) && std::chrono::steady_clock::now() < deadline) {
+        const auto census = screen.Read(root);
+        ASSERT_TRUE(census.has_value());
+        for (const AScreenRect& strip : strips) {
+            ASSERT_EQ(BallPixelsIn(*census, strip), 0) << "drawn where no monitor is";
+        }
+        // Lit on both sides of the seam in the same rows: one ball across it.
+        for (int y = seamLeft.top; y < seamLeft.bottom && !straddled; ++y) {
+            straddled = BallPixelsIn(*census, {seamLeft.left, y, seamLeft.right, y + 1}) > 0 &&
+                        BallPixelsIn(*census, {seamRight.left, y, seamRight.right, y + 1}) > 0;
+        }
+        emptied = emptied || BallPixelsIn(*census, first) == 0 ||
+                  BallPixelsIn(*census, second) == 0;
+    }
+    EXPECT_TRUE(straddled) << "no ball was seen across the seam within a minute";
+    EXPECT_TRUE(emptied) << "neither monitor was ever left without a ball within a minute";
+    ExpectEndsCleanly();
 }
 
 // A 32-bit-deep window (a visual with alpha): the hack takes the window's visual, not the

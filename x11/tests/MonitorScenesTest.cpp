@@ -3,6 +3,7 @@
 // built from its own seed and sized from its part, and the areas to show lie where they changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,67 @@ TEST(MonitorScenes, EveryScenesBallsMoveOnAndStayInsideIt) {
             EXPECT_LE(ball.position.x, 150.0);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Spanning: one world over the parts, moved once per Update and drawn by every part where its
+// monitor is, exactly as one frame of the world over the whole window shows it there; black
+// where no monitor is.
+TEST(MonitorScenes, SpanningPartsShareOneWorldAndDrawItWhereTheirMonitorsAre) {
+    constexpr int WIDTH = 320, HEIGHT = 200;
+    const std::vector<ASceneArea> parts = {{160, 200, 0, 0}, {160, 120, 160, 40}};
+    AMonitorScenes scenes(8, 20, BallPicture, true);
+    ASeedLog seeds;
+    scenes.Layout(WIDTH, HEIGHT, parts, seeds.Seeds());
+    ASSERT_NE(scenes.SpanWorld(), nullptr);
+    EXPECT_EQ(seeds.offsets, std::vector<unsigned>{0}) << "one world, one seed";
+    ASSERT_EQ(scenes.SceneCount(), 2);
+
+    // The same world built alone, moved alike, drawn over the whole window.
+    const std::vector<AScreenRect> monitors = {{0, 0, 160, 200}, {160, 40, 320, 160}};
+    ASpanWorld alone(8, 20);
+    alone.Layout(monitors, monitors.front(), 300);
+    APixelScene whole(8, 20, BallPicture);
+    whole.ShowPart(alone, {0, 0, WIDTH, HEIGHT}, WIDTH, HEIGHT);
+    const AScreenRect none[] = {{160, 0, 320, 40}, {160, 160, 320, 200}};
+    for (int f = 0; f < 400; ++f) {
+        if (f > 0) {
+            scenes.Update();
+            alone.Advance(StepLength(20));
+        }
+        scenes.Draw();
+        whole.Draw();
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                const bool outside = std::any_of(std::begin(none), std::end(none),
+                                                 [x, y](const AScreenRect& r) {
+                                                     return x >= r.left && x < r.right &&
+                                                            y >= r.top && y < r.bottom;
+                                                 });
+                ASSERT_EQ(scenes.Frame().At(x, y), outside ? 0u : whole.Frame().At(x, y))
+                    << "pixel " << x << "," << y << " frame " << f;
+            }
+        }
+    }
+}
+
+TEST(MonitorScenes, SpanningOnePartIsTheOneScene) {
+    AMonitorScenes spanning(8, 7, BallPicture, true);
+    AMonitorScenes plain(8, 7, BallPicture);
+    ASeedLog seeds;
+    spanning.Layout(320, 200, {{320, 200, 0, 0}}, seeds.Seeds());
+    plain.Layout(320, 200, {{320, 200, 0, 0}}, seeds.Seeds());
+    EXPECT_EQ(spanning.SpanWorld(), nullptr);
+    for (int f = 0; f < 50; ++f) {
+        spanning.Update();
+        plain.Update();
+    }
+    spanning.Draw();
+    plain.Draw();
+    EXPECT_EQ(spanning.Frame().Pixels(), plain.Frame().Pixels());
 }
 
 } // namespace
