@@ -91,13 +91,22 @@ TEST(SettingsFile, SlidersHaveTheProgramsDefaultsAndRanges) {
     }
 }
 
-TEST(SettingsFile, RandomIsOffUnlessTicked) {
+// Each check box is off unless ticked, and ticked gives its option.
+TEST(SettingsFile, CheckBoxesAreOffUnlessTicked) {
     const auto booleans = Elements(ReadSettingsFile(), "boolean");
-    ASSERT_EQ(booleans.size(), 1u);
+    ASSERT_EQ(booleans.size(), 2u);
     EXPECT_EQ(booleans[0].at("id"), "random");
-    EXPECT_EQ(booleans[0].count("arg-unset"), 0u) << "unticked adds nothing: off by default";
+    EXPECT_EQ(booleans[1].at("id"), "span");
+    EXPECT_EQ(booleans[1].at("_label"), "One scene across all monitors");
+    for (const auto& box : booleans) {
+        SCOPED_TRACE(box.at("id"));
+        EXPECT_EQ(box.count("arg-unset"), 0u) << "unticked adds nothing: off by default";
+    }
     EXPECT_FALSE(Options({}).random);
+    EXPECT_FALSE(Options({}).span);
     EXPECT_TRUE(Options({booleans[0].at("arg-set")}).random);
+    EXPECT_TRUE(Options({booleans[1].at("arg-set")}).span);
+    EXPECT_FALSE(Options({booleans[1].at("arg-set")}).random);
 }
 
 } // namespace
