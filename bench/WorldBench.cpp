@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,41 @@ BENCHMARK(BM_RegionStep)->ArgsProduct({{0, 1, 2}, {0}})->Iterations(100000);
 BENCHMARK(BM_RegionStep)->ArgsProduct({{0, 1, 2}, {1}})->Iterations(20000);
 
 // One event iteration's prediction work alone: all pairs of 50 balls.
+// What one world across two full HD monitors side by side costs against a scene on each monitor
+// with the same balls in all: argument 0 gives two worlds of 25 balls, each in its monitor's box;
+// argument 1 one world of 50 over both. The time per iteration is one tick of speed 7 of all the
+// worlds, after the energy of the opening shots has spread.
+void BM_SpanAgainstScenes(benchmark::State& state) {
+    const bool spanning = state.range(0) == 1;
+    const double tick = StepLength(7);
+    const auto none = [](int, double) -> ASpriteHandle { return nullptr; };
+    const auto keep = [](ASpriteHandle) {};
+    std::vector<std::unique_ptr<ABallEnvironment>> worlds;
+    if (spanning) {
+        worlds.push_back(std::make_unique<ABallEnvironment>());
+        const ARegion region({{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}});
+        BuildRegionScene(*worlds.back(), region, {0, 0, 1920, 1080}, 50, 12345, none, keep);
+    } else {
+        for (unsigned seed : {12345u, 12346u}) {
+            worlds.push_back(std::make_unique<ABallEnvironment>());
+            SetSceneBox(*worlds.back(), 1920, 1080);
+            BuildBallScene(*worlds.back(), 1920, 1080, 25, seed, none, keep);
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        for (auto& world : worlds) {
+            world->Step(tick);
+        }
+    }
+    for (auto _ : state) {
+        for (auto& world : worlds) {
+            world->Step(tick);
+        }
+    }
+    state.SetLabel(spanning ? "one world of 50 over both" : "two worlds of 25");
+}
+BENCHMARK(BM_SpanAgainstScenes)->Arg(0)->Arg(1)->Iterations(100000);
+
 void BM_BuildCollidingGroups(benchmark::State& state) {
     ABallEnvironment world;
     BuildRunningScene(world, static_cast<int>(state.range(0)), 20000, StepLength(7));
