@@ -121,8 +121,7 @@ void CheckDialogSettings(FuzzedDataProvider& input) {
     Require(again.mode.width == s.mode.width && again.mode.height == s.mode.height &&
             again.mode.frequency == s.mode.frequency &&
             again.mode.bitsPerPixel == s.mode.bitsPerPixel && again.number == s.number &&
-            again.speed == s.speed && again.randomNumber == s.randomNumber &&
-            again.span == s.span);
+            again.speed == s.speed && again.randomNumber == s.randomNumber && again.span == s.span);
 }
 
 } // namespace

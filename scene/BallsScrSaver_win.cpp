@@ -121,8 +121,8 @@ void ABallsScrSaver::BuildSpanningScene(unsigned seedOffset) {
     for (size_t i = 1; i < areas.size(); ++i) {
         AMonitorScene part;
         part.area = areas[i];
-        part.backBuffer = MakeBackBuffer(hDC, part.area.width, part.area.height,
-                                         part.backBufferPixels);
+        part.backBuffer =
+            MakeBackBuffer(hDC, part.area.width, part.area.height, part.backBufferPixels);
         otherScenes.push_back(std::move(part));
     }
 }
@@ -267,9 +267,9 @@ int ABallsScrSaver::Draw() {
     if (!canvas || !canvas->Draws(backBuffer, width, height, primaryArea.x, primaryArea.y,
                                   WorldX(primaryArea), WorldY(primaryArea))) {
         std::uint32_t* pixels = backBuffer == madeBackBuffer ? backBufferPixels : nullptr;
-        canvas = std::make_unique<ASceneCanvas>(hDC, backBuffer, pixels, width, height,
-                                                primaryArea.x, primaryArea.y, WorldX(primaryArea),
-                                                WorldY(primaryArea));
+        canvas =
+            std::make_unique<ASceneCanvas>(hDC, backBuffer, pixels, width, height, primaryArea.x,
+                                           primaryArea.y, WorldX(primaryArea), WorldY(primaryArea));
     }
     canvas->Draw(hDC, environment->balls);
     for (AMonitorScene& scene : otherScenes) {

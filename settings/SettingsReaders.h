@@ -80,10 +80,10 @@ int DrawRandomBallCount();
 // The same draw from a given seed: srand(seed), then rand() % 50 + 1.
 int DrawRandomBallCountFromSeed(unsigned seed);
 
-// Scene: "Number" (out of 1..50 -> 21), "Speed" (out of 1..20 -> 7), "RndNum", "Span". When "RndNum"
-// reads true, number = drawCount() and the stored "Number" is not used. drawCount is called only
-// then. "Span" is a Boolean as "RndNum" is: any value other than 0 reads true; missing, of another
-// type or unread (a read before it failed) it stays false.
+// Scene: "Number" (out of 1..50 -> 21), "Speed" (out of 1..20 -> 7), "RndNum", "Span". When
+// "RndNum" reads true, number = drawCount() and the stored "Number" is not used. drawCount is
+// called only then. "Span" is a Boolean as "RndNum" is: any value other than 0 reads true; missing,
+// of another type or unread (a read before it failed) it stays false.
 BallSettings ReadBallSettings(const SettingsValueReader& read,
                               const RandomBallCount& drawCount = DrawRandomBallCount);
 
@@ -91,6 +91,6 @@ BallSettings ReadBallSettings(const SettingsValueReader& read,
 // after the seventh, whatever becomes of "Span".
 DialogSettings ReadDialogSettings(const SettingsValueReader& read);
 
-// Dialog's OK: writes all eight in the same order, "RndNum" and "Span" as 1 or 0; stops at the first
-// failed write (those written before it stay). True when all eight were written.
+// Dialog's OK: writes all eight in the same order, "RndNum" and "Span" as 1 or 0; stops at the
+// first failed write (those written before it stay). True when all eight were written.
 bool WriteDialogSettings(const SettingsValueWriter& write, const DialogSettings& settings);

@@ -214,8 +214,8 @@ void ExpectFramesFillEveryMonitorAndNothingElse(ABallsScrSaver& s,
                 changed += before != later.At(x - window.left, y - window.top) ? 1 : 0;
             }
         }
-        const double area = static_cast<double>(monitor.right - monitor.left) *
-                            (monitor.bottom - monitor.top);
+        const double area =
+            static_cast<double>(monitor.right - monitor.left) * (monitor.bottom - monitor.top);
         EXPECT_GT(lit / area, 0.003) << "no balls";
         EXPECT_LT(lit / area, 0.6) << "not on black";
         EXPECT_GT(changed, 100) << "nothing moves";
@@ -543,8 +543,7 @@ std::vector<AScreenRect> Distinct(std::vector<AScreenRect> rects) {
 
 // `r` moved from screen to window coordinates.
 AScreenRect InWindow(const AScreenRect& r, const RECT& window) {
-    return {r.left - window.left, r.top - window.top, r.right - window.left,
-            r.bottom - window.top};
+    return {r.left - window.left, r.top - window.top, r.right - window.left, r.bottom - window.top};
 }
 
 // The monitors as the saver's window has them: the saver's layout, in window coordinates.
@@ -685,8 +684,7 @@ TEST_F(FullScreenScenes, WithSpanABallCrossingToAnotherMonitorIsDrawnWholeOnBoth
     if (!passable) {
         GTEST_SKIP() << "no two monitors side by side";
     }
-    const AScreenRect client{0, 0, s.monitorLayout.window.Width(),
-                             s.monitorLayout.window.Height()};
+    const AScreenRect client{0, 0, s.monitorLayout.window.Width(), s.monitorLayout.window.Height()};
     HBRUSH brush = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
     const RECT all{0, 0, client.right, client.bottom};
     FillRect(s.hDC, &all, brush);
@@ -859,10 +857,12 @@ TEST_F(FullScreenScenes, WithSpanTheSceneIsBuiltAnewOverMonitorsThatChange) {
     } cases[] = {
         {"secondary removed", {Monitor(0, 0, 1920, 1080, true)}},
         {"monitor added above",
-         {Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 3200, 1024), Monitor(0, -768, 1024, 0)}},
+         {Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 3200, 1024),
+          Monitor(0, -768, 1024, 0)}},
         {"primary resized: a gap between the two",
          {Monitor(0, 0, 1280, 720, true), Monitor(1920, 0, 3200, 1024)}},
-        {"secondary moved to the left", {Monitor(0, 0, 1920, 1080, true), Monitor(-1280, 0, 0, 1024)}},
+        {"secondary moved to the left",
+         {Monitor(0, 0, 1920, 1080, true), Monitor(-1280, 0, 0, 1024)}},
         {"the same monitors", start},
     };
     for (const auto& c : cases) {

@@ -201,7 +201,8 @@ TEST_F(IncrementalDrawing, PartsOfOneWorldTogetherEqualAFullRedrawOfIt) {
     } layouts[] = {
         {"side by side, the right one shorter", {{0, 0, 110, 140}, {110, 0, 200, 97}}},
         {"an L: the top-right corner is no part", {{0, 0, 120, 80}, {0, 80, 200, 140}}},
-        {"three, none at the world's origin", {{0, 30, 70, 140}, {70, 0, 150, 110}, {150, 45, 200, 125}}},
+        {"three, none at the world's origin",
+         {{0, 30, 70, 140}, {70, 0, 150, 110}, {150, 45, 200, 125}}},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.what);
@@ -214,8 +215,8 @@ TEST_F(IncrementalDrawing, PartsOfOneWorldTogetherEqualAFullRedrawOfIt) {
             const AScreenRect& p = layout.parts[i];
             buffers.push_back(MakeBackBuffer(reference, p.Width(), p.Height(), memory[i]));
             canvases.push_back(std::make_unique<ASceneCanvas>(reference, buffers[i], memory[i],
-                                                              p.Width(), p.Height(), p.left,
-                                                              p.top, p.left, p.top));
+                                                              p.Width(), p.Height(), p.left, p.top,
+                                                              p.left, p.top));
         }
         ATwoWayFrames whole(reference, WIDTH, HEIGHT);
         for (int i = 0; i < 60; ++i) {

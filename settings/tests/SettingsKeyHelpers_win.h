@@ -17,8 +17,8 @@
 inline constexpr const char* SETTINGS_SUBKEY = SETTINGS_KEY + 1;
 
 // The eight values of the record, in the order in which the dialog writes them.
-inline constexpr const char* SETTINGS_VALUE_NAMES[] = {"Width", "Height", "Freq",   "CDepth",
-                                                       "Number", "Speed", "RndNum", "Span"};
+inline constexpr const char* SETTINGS_VALUE_NAMES[] = {"Width",  "Height", "Freq",   "CDepth",
+                                                       "Number", "Speed",  "RndNum", "Span"};
 
 inline bool SettingsKeyExists() {
     HKEY key = nullptr;

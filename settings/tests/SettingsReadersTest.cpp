@@ -33,8 +33,8 @@ struct FakeRecord {
 const std::vector<std::string> kDisplayOrder = {"Width", "Height", "Freq", "CDepth"};
 const std::vector<std::string> kAllSeven = {"Width",  "Height", "Freq",  "CDepth",
                                             "Number", "Speed",  "RndNum"};
-const std::vector<std::string> kAllEight = {"Width", "Height", "Freq",   "CDepth",
-                                            "Number", "Speed", "RndNum", "Span"};
+const std::vector<std::string> kAllEight = {"Width",  "Height", "Freq",   "CDepth",
+                                            "Number", "Speed",  "RndNum", "Span"};
 const std::vector<std::string> kBallOrder = {"Number", "Speed", "RndNum", "Span"};
 
 std::vector<std::string> FirstN(const std::vector<std::string>& names, size_t n) {
@@ -160,7 +160,7 @@ TEST(ReadBallSettings, SpanIsReadLastAndChangesNothingElse) {
     const struct {
         const char* what;
         std::map<std::string, int> values; // without "Span"
-        std::optional<int> span;            // empty: no "Span" in the record
+        std::optional<int> span;           // empty: no "Span" in the record
         bool expected;
         size_t reads;
     } cases[] = {
@@ -170,7 +170,11 @@ TEST(ReadBallSettings, SpanIsReadLastAndChangesNothingElse) {
         {"Span 2 reads true", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 2, true, 4},
         {"Span -1 reads true", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, -1, true, 4},
         {"Span with a random count", {{"Number", 8}, {"Speed", 3}, {"RndNum", 1}}, 1, true, 4},
-        {"Span with values out of range", {{"Number", 0}, {"Speed", 99}, {"RndNum", 0}}, 1, true, 4},
+        {"Span with values out of range",
+         {{"Number", 0}, {"Speed", 99}, {"RndNum", 0}},
+         1,
+         true,
+         4},
         {"RndNum missing: Span unread", {{"Number", 30}, {"Speed", 12}}, 1, false, 3},
         {"Speed missing: Span unread", {{"Number", 30}, {"RndNum", 0}}, 1, false, 2},
     };
@@ -322,7 +326,7 @@ TEST(WriteDialogSettings, WritesEightInOrderAndStopsAtFirstFailure) {
             },
             s);
         const std::vector<std::pair<std::string, int>> all = {
-            {"Width", 800}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16},
+            {"Width", 800}, {"Height", 600}, {"Freq", 75},  {"CDepth", 16},
             {"Number", 0},  {"Speed", 20},   {"RndNum", 1}, {"Span", 1}};
         SCOPED_TRACE(failAt);
         EXPECT_EQ(ok, failAt < 0);

@@ -214,7 +214,7 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesEightDwords) {
 // "RndNum". Whatever "Span" holds, every other value reads as it does without it.
 TEST_F(SettingsStoreTest, SpanOnTheRealKey) {
     const std::vector<RawValue> record = {
-        Dword("Width", 800),  Dword("Height", 600), Dword("Freq", 75),  Dword("CDepth", 16),
+        Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16),
         Dword("Number", 33), Dword("Speed", 12),   Dword("RndNum", 0)};
     const struct {
         const char* what;
