@@ -85,10 +85,12 @@ void CheckBallSettings(FuzzedDataProvider& input) {
         ++draws;
         return drawn;
     });
-    const std::size_t read = RequireReadInOrder(key, {VALUE_NUMBER, VALUE_SPEED, VALUE_RNDNUM});
+    const std::size_t read =
+        RequireReadInOrder(key, {VALUE_NUMBER, VALUE_SPEED, VALUE_RNDNUM, VALUE_SPAN});
     Require(s.number >= MIN_NUMBER && s.number <= MAX_NUMBER);
     Require(s.speed >= MIN_SPEED && s.speed <= MAX_SPEED);
-    Require(s.randomNumber == (read == 3 && *key.answered[2] != 0));
+    Require(s.randomNumber == (read >= 3 && *key.answered[2] != 0));
+    Require(s.span == (read == 4 && *key.answered[3] != 0));
     Require(draws == (s.randomNumber ? 1 : 0));
     if (read >= 1 && !s.randomNumber) {
         const int stored = *key.answered[0];
@@ -102,14 +104,15 @@ void CheckDialogSettings(FuzzedDataProvider& input) {
     const DialogSettings s = ReadDialogSettings(key.Reader());
     const std::size_t read =
         RequireReadInOrder(key, {VALUE_WIDTH, VALUE_HEIGHT, VALUE_FREQ, VALUE_CDEPTH, VALUE_NUMBER,
-                                 VALUE_SPEED, VALUE_RNDNUM});
-    Require(s.allRead == (read == 7));
+                                 VALUE_SPEED, VALUE_RNDNUM, VALUE_SPAN});
+    Require(s.allRead == (read >= 7)); // "Span" plays no part in it
+    Require(s.span == (read == 8 && *key.answered[7] != 0));
 
     // What the dialog's OK writes, read again by the dialog.
     std::map<std::string, int> stored;
     Require(WriteDialogSettings(
         [&](const char* name, int value) { return stored.emplace(name, value).second; }, s));
-    Require(stored.size() == 7);
+    Require(stored.size() == 8);
     const DialogSettings again = ReadDialogSettings([&](const char* name) -> std::optional<int> {
         auto value = stored.find(name);
         return value != stored.end() ? std::optional<int>(value->second) : std::nullopt;
@@ -118,7 +121,7 @@ void CheckDialogSettings(FuzzedDataProvider& input) {
     Require(again.mode.width == s.mode.width && again.mode.height == s.mode.height &&
             again.mode.frequency == s.mode.frequency &&
             again.mode.bitsPerPixel == s.mode.bitsPerPixel && again.number == s.number &&
-            again.speed == s.speed && again.randomNumber == s.randomNumber);
+            again.speed == s.speed && again.randomNumber == s.randomNumber && again.span == s.span);
 }
 
 } // namespace

@@ -44,8 +44,16 @@ int ABallsScrSaver::Initialize() {
     const BallSettings settings = LoadBallSettings(registryKey);
     ballCount = settings.number;
     speed = settings.speed;
+    // One scene across the monitors in a full-screen run only: the preview and the test window
+    // show the scene of their own window.
+    span = settings.span && mode == rmFullScreen && !monitorLayout.IsEmpty();
 
     CreateBitmaps();
+    if (span) {
+        BuildSpanningScene(0);
+        nextSeedOffset = 1;
+        return 0;
+    }
     SetSceneBox(*environment, width, height);
     BuildScene();
     BuildOtherScenes();
@@ -88,6 +96,62 @@ void ABallsScrSaver::BuildOtherScenes() {
     }
 }
 
+void ABallsScrSaver::BuildSpanningScene(unsigned seedOffset) {
+    const std::vector<ASceneArea> areas = SceneAreas();
+    primaryArea = areas.front();
+    scenesLayout = monitorLayout;
+    // The monitors in the window's coordinates: the window is their bounding box, so the world's
+    // coordinates are the window's.
+    std::vector<AScreenRect> rects;
+    for (const ASceneArea& area : areas) {
+        rects.push_back({area.x, area.y, area.x + area.width, area.y + area.height});
+    }
+    const ARegion region(rects);
+    spanOriginX = static_cast<int>(region.OriginX());
+    spanOriginY = static_cast<int>(region.OriginY());
+    {
+        ASpriteMaker maker(hDC); // its two memory contexts live for the set-up only
+        BuildRegionScene(
+            *environment, region, rects.front(), ballCount, sceneSeed(seedOffset),
+            [this, &maker](int sizeClass, double diameter) -> ASpriteHandle {
+                return maker.MakeSprite(PictureOfClass(sizeClass), diameter);
+            },
+            [](ASpriteHandle sprite) { DeleteObject(static_cast<HBITMAP>(sprite)); });
+    }
+    for (size_t i = 1; i < areas.size(); ++i) {
+        AMonitorScene part;
+        part.area = areas[i];
+        part.backBuffer =
+            MakeBackBuffer(hDC, part.area.width, part.area.height, part.backBufferPixels);
+        otherScenes.push_back(std::move(part));
+    }
+}
+
+void ABallsScrSaver::RebuildSpanningScene() {
+    canvas.reset();
+    for (AMonitorScene& other : otherScenes) {
+        DestroyScene(other);
+    }
+    otherScenes.clear();
+    DeleteSprites(*environment);
+    environment = std::make_unique<ABallEnvironment>();
+    // The primary's buffer at the primary's new size (UseMonitorLayout set width and height).
+    if (backBuffer != nullptr) {
+        DeleteObject(backBuffer);
+    }
+    backBuffer = MakeBackBuffer(hDC, width, height, backBufferPixels);
+    madeBackBuffer = backBuffer;
+    BuildSpanningScene(nextSeedOffset++);
+}
+
+int ABallsScrSaver::WorldX(const ASceneArea& area) const {
+    return span ? area.x - spanOriginX : 0;
+}
+
+int ABallsScrSaver::WorldY(const ASceneArea& area) const {
+    return span ? area.y - spanOriginY : 0;
+}
+
 AMonitorScene ABallsScrSaver::MakeScene(const ASceneArea& area) {
     AMonitorScene scene;
     scene.area = area;
@@ -121,6 +185,10 @@ void ABallsScrSaver::FitScenesToLayout() {
     // Nothing before the scenes are built (Initialize builds them on the layout as it is then;
     // only a full-screen run has a layout).
     if (layout.IsEmpty() || scenesLayout.IsEmpty() || layout == scenesLayout) {
+        return;
+    }
+    if (span) {
+        RebuildSpanningScene();
         return;
     }
     // Every scene as it stands, the primary's first, with its place on the screen.
@@ -185,7 +253,9 @@ int ABallsScrSaver::Update() {
     const double dt = StepLength(speed);
     environment->Step(dt);
     for (AMonitorScene& scene : otherScenes) {
-        scene.environment->Step(dt);
+        if (scene.environment) {
+            scene.environment->Step(dt);
+        }
     }
     return 0;
 }
@@ -194,22 +264,26 @@ int ABallsScrSaver::Draw() {
     drawing = true;
     // A canvas of its own for the back buffer as it is now: another buffer or size (a scene laid
     // out anew) starts with a whole frame.
-    if (!canvas || !canvas->Draws(backBuffer, width, height, primaryArea.x, primaryArea.y)) {
+    if (!canvas || !canvas->Draws(backBuffer, width, height, primaryArea.x, primaryArea.y,
+                                  WorldX(primaryArea), WorldY(primaryArea))) {
         std::uint32_t* pixels = backBuffer == madeBackBuffer ? backBufferPixels : nullptr;
-        canvas = std::make_unique<ASceneCanvas>(hDC, backBuffer, pixels, width, height,
-                                                primaryArea.x, primaryArea.y);
+        canvas =
+            std::make_unique<ASceneCanvas>(hDC, backBuffer, pixels, width, height, primaryArea.x,
+                                           primaryArea.y, WorldX(primaryArea), WorldY(primaryArea));
     }
     canvas->Draw(hDC, environment->balls);
     for (AMonitorScene& scene : otherScenes) {
         if (!scene.canvas) {
             scene.canvas = std::make_unique<ASceneCanvas>(
                 hDC, scene.backBuffer, scene.backBufferPixels, scene.area.width, scene.area.height,
-                scene.area.x, scene.area.y);
+                scene.area.x, scene.area.y, WorldX(scene.area), WorldY(scene.area));
         }
         // The last group of the scene before goes on alone, not in one box with this one's
         // first across the gap between the monitors.
         HandDrawingOn();
-        scene.canvas->Draw(hDC, scene.environment->balls);
+        // Every monitor from the same step of the one world: a ball across an edge is drawn
+        // whole on both sides.
+        scene.canvas->Draw(hDC, scene.environment ? scene.environment->balls : environment->balls);
     }
     drawing = false;
     if (refitPending) {

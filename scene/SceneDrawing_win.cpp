@@ -147,9 +147,10 @@ HBITMAP MakeBackBuffer(HDC reference, int width, int height, std::uint32_t*& pix
 }
 
 ASceneCanvas::ASceneCanvas(HDC reference_, HBITMAP backBuffer_, std::uint32_t* pixels, int width_,
-                           int height_, int targetX_, int targetY_)
+                           int height_, int targetX_, int targetY_, int worldX_, int worldY_)
     : reference(reference_), backBuffer(backBuffer_), width(width_), height(height_),
-      targetX(targetX_), targetY(targetY_), bufferDC(CreateCompatibleDC(reference_)) {
+      targetX(targetX_), targetY(targetY_), worldX(worldX_), worldY(worldY_),
+      bufferDC(CreateCompatibleDC(reference_)) {
     drawn = backBuffer;
     if (pixels == nullptr) {
         // A back buffer of another kind: the frame goes into a bitmap of the canvas's own.
@@ -186,8 +187,37 @@ const APixelSprite* ASceneCanvas::PixelsOf(ASpriteHandle sprite) {
     return &pixels;
 }
 
+const std::vector<ABall>& ASceneCanvas::BallsInBuffer(const std::vector<ABall>& balls) {
+    inBuffer.clear();
+    const AScreenRect buffer{0, 0, width, height};
+    for (const ABall& ball : balls) {
+        if (ball.sprite == nullptr) {
+            continue;
+        }
+        const AScreenRect square = SpriteSquareOf(ball);
+        const int left = square.left - worldX;
+        const int top = square.top - worldY;
+        const int side = square.Width();
+        if (Intersection(buffer, {left, top, left + side, top + side}).IsEmpty()) {
+            continue;
+        }
+        // A whole-pixel diameter and the centre half of it from the corner: SpriteSquareOf gives
+        // back exactly this square (every number here is a multiple of one half, held exactly).
+        // Moving the centre by the offset instead could round the square a pixel off, so that a
+        // ball across the edge of two monitors would show a seam.
+        ABall placed = ball;
+        placed.diameter = side;
+        placed.position.x = left + side * 0.5;
+        placed.position.y = top + side * 0.5;
+        inBuffer.push_back(placed);
+    }
+    return inBuffer;
+}
+
 void ASceneCanvas::Draw(HDC target, const std::vector<ABall>& balls) {
-    damage.Next(balls, width, height);
+    // From the world's origin the squares need no moving: the balls go as they are, and a canvas
+    // of a world of its own draws the frames it always drew.
+    damage.Next(worldX == 0 && worldY == 0 ? balls : BallsInBuffer(balls), width, height);
     const std::vector<AScreenRect>& areas = damage.Areas();
     if (areas.empty()) {
         return;

@@ -53,30 +53,41 @@ void DrawFrame(HDC target, HBITMAP backBuffer, int width, int height,
 // canvas's own: a frame then costs one call of the platform per changed area instead of one per
 // sprite and area, which under a layer such as Wine is most of the price. Each sprite's pixels
 // are read once. The memory device context is made once, with the canvas.
+//
+// A canvas may show a part of a larger world (a monitor's part of one scene across several): the
+// buffer's top-left corner is then the point (worldX, worldY) of the world. Each sprite's square is
+// worked out in the world's coordinates, exactly as a canvas of the whole world works it out, and
+// moved by whole pixels, so that the canvases of two monitors show a ball across the edge between
+// them as one ball, to the pixel. Sprites whose squares miss the buffer are left out.
 class ASceneCanvas {
 public:
     // backBuffer: width x height, not owned, drawn at (targetX, targetY) of the window; pixels:
     // its memory when MakeBackBuffer made it, else null.
     ASceneCanvas(HDC reference, HBITMAP backBuffer, std::uint32_t* pixels, int width, int height,
-                 int targetX = 0, int targetY = 0);
+                 int targetX = 0, int targetY = 0, int worldX = 0, int worldY = 0);
     ~ASceneCanvas();
     ASceneCanvas(const ASceneCanvas&) = delete;
     ASceneCanvas& operator=(const ASceneCanvas&) = delete;
 
-    // Whether the canvas draws this buffer of this size at this place.
-    bool Draws(HBITMAP buffer, int bufferWidth, int bufferHeight, int x, int y) const {
+    // Whether the canvas draws this buffer of this size at this place, from this point of the
+    // world.
+    bool Draws(HBITMAP buffer, int bufferWidth, int bufferHeight, int x, int y, int fromX = 0,
+               int fromY = 0) const {
         return buffer == backBuffer && bufferWidth == width && bufferHeight == height &&
-               x == targetX && y == targetY;
+               x == targetX && y == targetY && fromX == worldX && fromY == worldY;
     }
     // The next frame is drawn whole: the window was painted over, the display came back on.
     void RedrawAll() { damage.RedrawAll(); }
-    // One frame of `balls` on `target`.
+    // One frame of `balls` (positions in the world's coordinates) on `target`.
     void Draw(HDC target, const std::vector<ABall>& balls);
     // What the last frame redrew and copied.
     const AFrameDamage& LastFrame() const { return damage; }
 
 private:
     const APixelSprite* PixelsOf(ASpriteHandle sprite);
+    // The balls whose squares reach into the buffer, each placed so that its square is its square
+    // in the world moved by (-worldX, -worldY).
+    const std::vector<ABall>& BallsInBuffer(const std::vector<ABall>& balls);
 
     HDC reference;
     HBITMAP backBuffer;
@@ -84,6 +95,8 @@ private:
     int height;
     int targetX;
     int targetY;
+    int worldX;
+    int worldY;
     HDC bufferDC;
     HBITMAP ownBuffer = nullptr; // when the back buffer cannot be drawn in place
     HBITMAP drawn = nullptr;     // the bitmap that holds the frame's pixels
@@ -91,6 +104,7 @@ private:
     AFrameDamage damage;
     std::unordered_map<ASpriteHandle, APixelSprite> sprites;
     std::vector<ASpritePlacement> placements; // the frame's, pointing to the pixel sprites
+    std::vector<ABall> inBuffer;              // the frame's balls in buffer coordinates
 };
 
 // Hands what the thread drew on windows so far on to the screen, where the platform gathers it

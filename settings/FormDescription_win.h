@@ -52,7 +52,7 @@ inline constexpr const char* FORM_CLASS = "TForm1";
 inline constexpr const char* PANEL_CLASS = "ZephirolPanel";
 
 // The table, in creation order, and the tab order of the form's direct children.
-inline constexpr std::size_t FORM1_CONTROL_COUNT = 21;
+inline constexpr std::size_t FORM1_CONTROL_COUNT = 22;
 extern const ControlDescription FORM1[FORM1_CONTROL_COUNT];
 inline constexpr std::size_t FORM1_TAB_STOPS = 8;
 extern HWND TForm1::*const TAB_ORDER[FORM1_TAB_STOPS];

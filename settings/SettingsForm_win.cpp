@@ -53,14 +53,15 @@ const ControlDescription FORM1[] = {
     {&F::lbSpeed,      ckLabel,    &F::GroupBox2,  127,  24, AUTO_SIZE, AUTO_SIZE, "",                   fkForm,      0,                                      cfNone, {}},
     {&F::tbSpeed,      ckTrackBar, &F::GroupBox2,    8,  40, 257,       33,        "",                   fkForm,      TRACK,                                  cfNone,
      {nullptr, &F::tbSpeedChange}, MIN_SPEED, MAX_SPEED},
-    {&F::GroupBox3,    ckGroupBox, nullptr,         16, 272, 273,       73,        " Display mode: ",    fkForm,      0,                                      cfNone, {}},
+    {&F::GroupBox3,    ckGroupBox, nullptr,         16, 272, 273,       89,        " Display mode: ",    fkForm,      0,                                      cfNone, {}},
     {&F::cbModes,      ckComboBox, &F::GroupBox3,   16,  32, 241,       21,        "",                   fkForm,      CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, cfNone, {}},
+    {&F::cbSpan,       ckCheckBox, &F::GroupBox3,   16,  62, 241,       17,        "One scene across all monitors", fkForm, BS_AUTOCHECKBOX | WS_TABSTOP, cfNone, {}},
     {&F::Button1,      ckButton,   nullptr,        312, 128, 75,        25,        "OK",                 fkForm,      BS_DEFPUSHBUTTON | WS_TABSTOP,          cfDefaultButton,
      {&F::Button1Click}},
     {&F::Button2,      ckButton,   nullptr,        312, 160, 75,        25,        "Cancel",             fkForm,      BS_PUSHBUTTON | WS_TABSTOP,             cfCancelButton,
      {&F::Button2Click}},
     {&F::Button4,      ckButton,   nullptr,        312, 200, 75,        25,        "Balls...",           fkForm,      BS_PUSHBUTTON | WS_TABSTOP,             cfHidden, {}},
-    {&F::Label9,       ckLabel,    nullptr,          8, 360, AUTO_SIZE, AUTO_SIZE, "Ver." ZEPHIROL_VERSION_STRING, fkForm,      0,                                      cfNone, {}},
+    {&F::Label9,       ckLabel,    nullptr,          8, 376, AUTO_SIZE, AUTO_SIZE, "Ver." ZEPHIROL_VERSION_STRING, fkForm,      0,                                      cfNone, {}},
 };
 // clang-format on
 
@@ -113,6 +114,7 @@ void TForm1::FormCreate(HWND) {
     SendMessageA(tbNumOfBalls, TBM_SETPOS, TRUE, stored.number);
     SendMessageA(tbSpeed, TBM_SETPOS, TRUE, stored.speed);
     SendMessageA(cbRandom, BM_SETCHECK, stored.randomNumber ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(cbSpan, BM_SETCHECK, stored.span ? BST_CHECKED : BST_UNCHECKED, 0);
     // Setting a position raises no change of its own: show both positions now.
     tbNumOfBallsChange(tbNumOfBalls);
     tbSpeedChange(tbSpeed);
@@ -141,6 +143,7 @@ void TForm1::Button1Click(HWND) {
     settings.speed = static_cast<int>(SendMessageA(tbSpeed, TBM_GETPOS, 0, 0));
     settings.number = static_cast<int>(SendMessageA(tbNumOfBalls, TBM_GETPOS, 0, 0));
     settings.randomNumber = SendMessageA(cbRandom, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    settings.span = SendMessageA(cbSpan, BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (!StoreDialogSettings(settings, registryKey)) {
         // Closing now would report a failure as success: the user may try again or cancel.
         dialogMessageBox(Handle, SAVE_FAILED_MESSAGE, ERROR_BOX_TITLE, MB_OK | MB_ICONERROR);

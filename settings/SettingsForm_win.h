@@ -17,7 +17,7 @@
 
 inline constexpr const char* FORM1_CAPTION = "Zephirol - Settings";
 inline constexpr int FORM1_CLIENT_WIDTH = 401;
-inline constexpr int FORM1_CLIENT_HEIGHT = 379;
+inline constexpr int FORM1_CLIENT_HEIGHT = 395;
 // The dialog's error boxes: the title, and the texts of the two errors it reports.
 inline constexpr const char* ERROR_BOX_TITLE = "Error";
 inline constexpr const char* INVALID_RESOLUTION_MESSAGE =
@@ -102,6 +102,7 @@ public:
     HWND tbSpeed = nullptr;
     HWND GroupBox3 = nullptr;
     HWND cbModes = nullptr;
+    HWND cbSpan = nullptr;
     HWND Button1 = nullptr;
     HWND Button2 = nullptr;
     HWND Button4 = nullptr;

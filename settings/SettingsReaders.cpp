@@ -74,6 +74,7 @@ BallSettings ReadBallSettings(const SettingsValueReader& read, const RandomBallC
     if (s.randomNumber) {
         s.number = drawCount();
     }
+    ReadInto(read, VALUE_SPAN, s.span);
     return s;
 }
 
@@ -82,6 +83,9 @@ DialogSettings ReadDialogSettings(const SettingsValueReader& read) {
     s.allRead = ReadDisplayMode(read, s.mode) && ReadInto(read, VALUE_NUMBER, s.number) &&
                 ReadInto(read, VALUE_SPEED, s.speed) &&
                 ReadInto(read, VALUE_RNDNUM, s.randomNumber);
+    if (s.allRead) {
+        ReadInto(read, VALUE_SPAN, s.span);
+    }
     return s;
 }
 
@@ -89,5 +93,5 @@ bool WriteDialogSettings(const SettingsValueWriter& write, const DialogSettings&
     return write(VALUE_WIDTH, s.mode.width) && write(VALUE_HEIGHT, s.mode.height) &&
            write(VALUE_FREQ, s.mode.frequency) && write(VALUE_CDEPTH, s.mode.bitsPerPixel) &&
            write(VALUE_NUMBER, s.number) && write(VALUE_SPEED, s.speed) &&
-           write(VALUE_RNDNUM, s.randomNumber ? 1 : 0);
+           write(VALUE_RNDNUM, s.randomNumber ? 1 : 0) && write(VALUE_SPAN, s.span ? 1 : 0);
 }

@@ -12,7 +12,9 @@
 // The settings key under HKEY_CURRENT_USER; the leading backslash means "from the root key".
 inline constexpr const char* SETTINGS_KEY = "\\Software\\Q&X\\Screensavers\\Balls";
 
-// The seven value names, in the order in which the dialog writes them.
+// The value names, in the order in which the dialog writes them: the seven of the first records,
+// then "Span", which came later and is read after them, so that a record without it reads as it
+// always did.
 inline constexpr const char* VALUE_WIDTH = "Width";
 inline constexpr const char* VALUE_HEIGHT = "Height";
 inline constexpr const char* VALUE_FREQ = "Freq";
@@ -20,6 +22,7 @@ inline constexpr const char* VALUE_CDEPTH = "CDepth";
 inline constexpr const char* VALUE_NUMBER = "Number";
 inline constexpr const char* VALUE_SPEED = "Speed";
 inline constexpr const char* VALUE_RNDNUM = "RndNum";
+inline constexpr const char* VALUE_SPAN = "Span";
 
 inline constexpr int DEFAULT_NUMBER = 21; // balls
 inline constexpr int DEFAULT_SPEED = 7;   // 1 (slowest) to 20
@@ -43,20 +46,22 @@ struct DisplaySettings {
     bool allRead = false; // all four reads succeeded
 };
 
-// The scene's three ball values, checked.
+// The scene's three ball values, checked, and whether a full-screen run spans the monitors.
 struct BallSettings {
     int number = DEFAULT_NUMBER; // balls: 1 to 50 (a random 1 to 50 when randomNumber)
     int speed = DEFAULT_SPEED;   // 1 to 20
     bool randomNumber = false;   // "RndNum" read true
+    bool span = false;           // "Span" read true: one scene across all monitors
 };
 
-// The dialog's seven values, unchecked (its track bars clamp them).
+// The dialog's values, unchecked (its track bars clamp them).
 struct DialogSettings {
     ADisplayMode mode; // "Width", "Height", "CDepth", "Freq"
     int number = DEFAULT_NUMBER;
     int speed = DEFAULT_SPEED;
     bool randomNumber = false;
-    bool allRead = false; // all seven reads succeeded
+    bool span = false;
+    bool allRead = false; // the first seven reads succeeded ("Span" plays no part)
 };
 
 // Host: "Width", "Height", "Freq", "CDepth"; allRead after the fourth.
@@ -75,15 +80,17 @@ int DrawRandomBallCount();
 // The same draw from a given seed: srand(seed), then rand() % 50 + 1.
 int DrawRandomBallCountFromSeed(unsigned seed);
 
-// Scene: "Number" (out of 1..50 -> 21), "Speed" (out of 1..20 -> 7), "RndNum". When "RndNum" reads
-// true, number = drawCount() and the stored "Number" is not used. drawCount is called only then.
+// Scene: "Number" (out of 1..50 -> 21), "Speed" (out of 1..20 -> 7), "RndNum", "Span". When
+// "RndNum" reads true, number = drawCount() and the stored "Number" is not used. drawCount is
+// called only then. "Span" is a Boolean as "RndNum" is: any value other than 0 reads true; missing,
+// of another type or unread (a read before it failed) it stays false.
 BallSettings ReadBallSettings(const SettingsValueReader& read,
                               const RandomBallCount& drawCount = DrawRandomBallCount);
 
-// Dialog: all seven in the order Width, Height, Freq, CDepth, Number, Speed, RndNum; no range
-// check; allRead after the seventh.
+// Dialog: Width, Height, Freq, CDepth, Number, Speed, RndNum, then Span; no range check; allRead
+// after the seventh, whatever becomes of "Span".
 DialogSettings ReadDialogSettings(const SettingsValueReader& read);
 
-// Dialog's OK: writes all seven in the same order, "RndNum" as 1 or 0; stops at the first failed
-// write (those written before it stay). True when all seven were written.
+// Dialog's OK: writes all eight in the same order, "RndNum" and "Span" as 1 or 0; stops at the
+// first failed write (those written before it stay). True when all eight were written.
 bool WriteDialogSettings(const SettingsValueWriter& write, const DialogSettings& settings);

@@ -11,12 +11,13 @@ class ARegistry;
 
 // Host, full-screen runs: the four display values.
 DisplaySettings LoadDisplaySettings(const std::string& keyPath = SETTINGS_KEY);
-// Scene: "Number", "Speed", "RndNum" with their checks; a true "RndNum" calls drawCount.
+// Scene: "Number", "Speed", "RndNum" with their checks (a true "RndNum" calls drawCount), then
+// "Span".
 BallSettings LoadBallSettings(const std::string& keyPath = SETTINGS_KEY,
                               const RandomBallCount& drawCount = DrawRandomBallCount);
-// Dialog, when it is created: all seven with the all-read mark.
+// Dialog, when it is created: all eight with the all-read mark of the first seven.
 DialogSettings LoadDialogSettings(const std::string& keyPath = SETTINGS_KEY);
-// Dialog's OK: opens the key for writing (creating it) and writes all seven in order; false when
+// Dialog's OK: opens the key for writing (creating it) and writes all eight in order; false when
 // the key did not open or a write failed (values written before the failure stay).
 bool StoreDialogSettings(const DialogSettings& settings, const std::string& keyPath = SETTINGS_KEY);
 

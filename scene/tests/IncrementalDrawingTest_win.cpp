@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,68 @@ TEST_F(IncrementalDrawing, FiftyBallSceneAtFullHdEveryFrameEqualsAFullRedraw) {
     }
     EXPECT_LT(redrawn, static_cast<long long>(WIDTH) * HEIGHT * FRAMES / 5)
         << "most of each frame was left alone";
+}
+
+// A world shown in parts, each a canvas of its own with a buffer of the part's size (the monitors
+// of one scene across several): frame after frame, the parts together show exactly what a full
+// redraw of the whole world shows there, balls across the edges and squares at fractions of a
+// pixel included, and nothing where no part is.
+TEST_F(IncrementalDrawing, PartsOfOneWorldTogetherEqualAFullRedrawOfIt) {
+    constexpr int WIDTH = 200, HEIGHT = 140;
+    const ASpriteHandle big = Sprite(4, 61.3), mid = Sprite(3, 41.7), small = Sprite(1, 20.2);
+    const struct {
+        const char* what;
+        std::vector<AScreenRect> parts; // in the world's coordinates
+    } layouts[] = {
+        {"side by side, the right one shorter", {{0, 0, 110, 140}, {110, 0, 200, 97}}},
+        {"an L: the top-right corner is no part", {{0, 0, 120, 80}, {0, 80, 200, 140}}},
+        {"three, none at the world's origin",
+         {{0, 30, 70, 140}, {70, 0, 150, 110}, {150, 45, 200, 125}}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        ADibTarget shown(reference, WIDTH, HEIGHT);
+        shown.Fill(RGB(255, 0, 255));
+        std::vector<std::uint32_t*> memory(layout.parts.size(), nullptr);
+        std::vector<HBITMAP> buffers;
+        std::vector<std::unique_ptr<ASceneCanvas>> canvases;
+        for (size_t i = 0; i < layout.parts.size(); ++i) {
+            const AScreenRect& p = layout.parts[i];
+            buffers.push_back(MakeBackBuffer(reference, p.Width(), p.Height(), memory[i]));
+            canvases.push_back(std::make_unique<ASceneCanvas>(reference, buffers[i], memory[i],
+                                                              p.Width(), p.Height(), p.left, p.top,
+                                                              p.left, p.top));
+        }
+        ATwoWayFrames whole(reference, WIDTH, HEIGHT);
+        for (int i = 0; i < 60; ++i) {
+            // Across every edge of the layouts, at positions of every fraction, one ball leaving
+            // the world's box at the end.
+            const std::vector<ABall> balls = {
+                Ball(30.37 + 2.91 * i, 60.61 + 0.53 * i, 41.7, mid),
+                Ball(112.2 - 0.77 * i, 20.13 + 1.93 * i, 61.3, big),
+                Ball(140.55 + 1.17 * i, 100.9 - 1.61 * i, 20.2, small)};
+            for (size_t c = 0; c < canvases.size(); ++c) {
+                canvases[c]->Draw(shown.dc, balls);
+            }
+            ASSERT_EQ(whole.Frame(balls), "") << "frame " << i;
+            for (int y = 0; y < HEIGHT; ++y) {
+                for (int x = 0; x < WIDTH; ++x) {
+                    bool inPart = false;
+                    for (const AScreenRect& p : layout.parts) {
+                        inPart = inPart || p.Contains(x, y);
+                    }
+                    const std::uint32_t expected = inPart ? whole.full.At(x, y) : 0xFF00FFu;
+                    ASSERT_EQ(shown.At(x, y), expected)
+                        << "frame " << i << ", pixel " << x << "," << y
+                        << (inPart ? "" : ", where no part is");
+                }
+            }
+        }
+        canvases.clear();
+        for (HBITMAP b : buffers) {
+            DeleteObject(b);
+        }
+    }
 }
 
 // After the first frame, a frame touches the window only where something changed.

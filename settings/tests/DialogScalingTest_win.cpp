@@ -80,8 +80,9 @@ void ExpectLaidOutFor(const TForm1& form, int dpi) {
         {"btWebsite", form.btWebsite, 16, 8, 369, 49},
         {"Label6", form.Label6, 8, 20, 353, 24},
         {"tbSpeed", form.tbSpeed, 8, 40, 257, 33},
-        {"GroupBox3", form.GroupBox3, 16, 272, 273, 73},
+        {"GroupBox3", form.GroupBox3, 16, 272, 273, 89},
         {"cbModes", form.cbModes, 16, 32, 241, 21},
+        {"cbSpan", form.cbSpan, 16, 62, 241, 17},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
@@ -119,7 +120,7 @@ TEST(DialogScaling, FormAndControlsGrowWithTheScreensDpi) {
     RECT client{};
     GetClientRect(form.Handle, &client);
     EXPECT_EQ(client.right, MulDiv(401, 144, 96));
-    EXPECT_EQ(client.bottom, MulDiv(379, 144, 96));
+    EXPECT_EQ(client.bottom, MulDiv(395, 144, 96));
 
     ExpectLaidOutFor(form, 144);
 }
@@ -133,7 +134,7 @@ TEST(DialogScaling, FormFollowsTheDpiOfTheScreenItMovesTo) {
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(form.Handle, GWL_EXSTYLE));
     for (int dpi : {192, 120, 96}) {
         SCOPED_TRACE(dpi);
-        RECT suggested{200, 100, 200 + MulDiv(401, dpi, 96), 100 + MulDiv(379, dpi, 96)};
+        RECT suggested{200, 100, 200 + MulDiv(401, dpi, 96), 100 + MulDiv(395, dpi, 96)};
         AdjustWindowRectEx(&suggested, style, FALSE, exStyle);
         const HFONT oldFont = reinterpret_cast<HFONT>(SendMessageA(form.Button1, WM_GETFONT, 0, 0));
         SendMessageA(form.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
@@ -148,7 +149,7 @@ TEST(DialogScaling, FormFollowsTheDpiOfTheScreenItMovesTo) {
         RECT client{};
         GetClientRect(form.Handle, &client);
         EXPECT_EQ(client.right, MulDiv(401, dpi, 96));
-        EXPECT_EQ(client.bottom, MulDiv(379, dpi, 96));
+        EXPECT_EQ(client.bottom, MulDiv(395, dpi, 96));
         ExpectLaidOutFor(form, dpi);
         EXPECT_EQ(GetObjectType(oldFont), 0u) << "the font of the old scale was not deleted";
     }
@@ -181,7 +182,7 @@ TEST(DialogScaling, FormIsLaidOutAtTheDpiOfTheMonitorItIsMadeOn) {
         RECT client{};
         GetClientRect(form.Handle, &client);
         EXPECT_EQ(client.right, MulDiv(401, c.laidOutAt, 96));
-        EXPECT_EQ(client.bottom, MulDiv(379, c.laidOutAt, 96));
+        EXPECT_EQ(client.bottom, MulDiv(395, c.laidOutAt, 96));
         ExpectLaidOutFor(form, c.laidOutAt);
         // Still in the middle of the screen.
         RECT window{};

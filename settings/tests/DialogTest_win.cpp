@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ RECT PlaceOf(HWND control) {
     return rc;
 }
 
-// The seven values of the record in their order; each must be there as a REG_DWORD.
+// The eight values of the record in their order; each must be there as a REG_DWORD.
 std::vector<DWORD> ReadRecord() {
     std::vector<DWORD> record;
     for (const char* name : SETTINGS_VALUE_NAMES) {
@@ -318,14 +319,16 @@ protected:
     StoreValueWriter registryWrite = nullptr;
 
     // A full record that the dialog can show: a listed mode and the given ball values.
-    void StoreRecord(const ADisplayMode& mode, DWORD number, DWORD speed, DWORD random) {
+    void StoreRecord(const ADisplayMode& mode, DWORD number, DWORD speed, DWORD random,
+                     DWORD span = 0) {
         ASSERT_TRUE(WriteSettingsDwords({{"Width", static_cast<DWORD>(mode.width)},
                                          {"Height", static_cast<DWORD>(mode.height)},
                                          {"Freq", static_cast<DWORD>(mode.frequency)},
                                          {"CDepth", static_cast<DWORD>(mode.bitsPerPixel)},
                                          {"Number", number},
                                          {"Speed", speed},
-                                         {"RndNum", random}}));
+                                         {"RndNum", random},
+                                         {"Span", span}}));
     }
 };
 
@@ -338,7 +341,7 @@ TEST_F(DialogTest, FormAndControlsLieWhereTheFormDescriptionSays) {
     RECT client{};
     GetClientRect(run.form, &client);
     EXPECT_EQ(client.right, 401);
-    EXPECT_EQ(client.bottom, 379);
+    EXPECT_EQ(client.bottom, 395);
     const LONG_PTR style = GetWindowLongPtrA(run.form, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
@@ -380,12 +383,14 @@ TEST_F(DialogTest, FormAndControlsLieWhereTheFormDescriptionSays) {
         {"Label4", f.Label4, f.GroupBox2, "Static", 238, 24, -1, -1, "Max", true},
         {"lbSpeed", f.lbSpeed, f.GroupBox2, "Static", 127, 24, -1, -1, "7", true},
         {"tbSpeed", f.tbSpeed, f.GroupBox2, TRACKBAR_CLASSA, 8, 40, 257, 33, nullptr, true},
-        {"GroupBox3", f.GroupBox3, run.form, "Button", 16, 272, 273, 73, " Display mode: ", true},
+        {"GroupBox3", f.GroupBox3, run.form, "Button", 16, 272, 273, 89, " Display mode: ", true},
         {"cbModes", f.cbModes, f.GroupBox3, "ComboBox", 16, 32, 241, 21, nullptr, true},
+        {"cbSpan", f.cbSpan, f.GroupBox3, "Button", 16, 62, 241, 17,
+         "One scene across all monitors", true},
         {"Button1", f.Button1, run.form, "Button", 312, 128, 75, 25, "OK", true},
         {"Button2", f.Button2, run.form, "Button", 312, 160, 75, 25, "Cancel", true},
         {"Button4", f.Button4, run.form, "Button", 312, 200, 75, 25, "Balls...", false},
-        {"Label9", f.Label9, run.form, "Static", 8, 360, -1, -1, "Ver.1.0.1", true},
+        {"Label9", f.Label9, run.form, "Static", 8, 376, -1, -1, "Ver.1.0.1", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -425,6 +430,8 @@ TEST_F(DialogTest, FormAndControlsLieWhereTheFormDescriptionSays) {
     EXPECT_FALSE(comboStyle & CBS_SORT);
     EXPECT_EQ(GetWindowLongPtrA(f.Button1, GWL_STYLE) & 0xF, BS_DEFPUSHBUTTON);
     EXPECT_EQ(SendMessageA(f.cbRandom, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageA(f.cbSpan, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(GetWindowLongPtrA(f.cbSpan, GWL_STYLE) & 0xF, BS_AUTOCHECKBOX);
 
     // The form's font, and the link's maroon bold font.
     LOGFONTA font{};
@@ -439,8 +446,8 @@ TEST_F(DialogTest, FormAndControlsLieWhereTheFormDescriptionSays) {
     EXPECT_FALSE(font.lfUnderline);
 
     // Tab order: through the group boxes' controls, the buttons, then Random.
-    const std::vector<HWND> expectedTabs = {f.tbNumOfBalls, f.tbSpeed, f.Button1,
-                                            f.Button2,      f.cbModes, f.cbRandom};
+    const std::vector<HWND> expectedTabs = {f.tbNumOfBalls, f.tbSpeed, f.Button1, f.Button2,
+                                            f.cbModes,      f.cbSpan,  f.cbRandom};
     ASSERT_TRUE(PumpUntil([&] { return run.Focus() == f.tbNumOfBalls; }))
         << "the first control of the tab order has not got the focus";
     std::vector<HWND> tabs;
@@ -483,7 +490,7 @@ TEST_F(DialogTest, FirstUseListsTheUsableModesSelectsTheCurrentOneAndOkWritesAll
     run.PressKey(f.tbNumOfBalls, VK_RETURN); // Enter presses OK
     ASSERT_TRUE(run.WaitForEnd());
 
-    EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{640, 480, 60, 16, 23, 20, 1}));
+    EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{640, 480, 60, 16, 23, 20, 1, 0}));
     EXPECT_TRUE(messageBoxCalls.empty());
 }
 
@@ -497,7 +504,7 @@ TEST_F(DialogTest, ChoosingAnotherModeStoresItsFourValuesInRecordOrder) {
     run.Click(run.self->Button1);
     ASSERT_TRUE(run.WaitForEnd());
     // Width, Height, Freq, CDepth: the frequency comes before the colour depth.
-    EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{800, 600, 75, 16, 21, 7, 0}));
+    EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{800, 600, 75, 16, 21, 7, 0, 0}));
 }
 
 TEST_F(DialogTest, OnTheRealDisplayTheListFollowsThePlatformsModes) {
@@ -530,8 +537,10 @@ TEST_F(DialogTest, CancelEscAndCloseBoxLeaveTheRegistryUnchanged) {
         ASSERT_NE(run.self, nullptr);
         run.PressKey(run.self->tbNumOfBalls, VK_HOME); // a change that must not be stored
         run.Click(run.self->cbRandom);
+        run.Click(run.self->cbSpan);
         run.Settle();
         EXPECT_EQ(Text(run.self->lbNumOfBalls), "0");
+        EXPECT_EQ(SendMessageA(run.self->cbSpan, BM_GETCHECK, 0, 0), BST_CHECKED);
         run.CloseBy(way);
         ASSERT_TRUE(run.WaitForEnd());
         EXPECT_EQ(ReadRecord(), before);
@@ -563,7 +572,7 @@ TEST_F(DialogTest, StoredValuesOutOfRangeAreHeldByTheTrackBars) {
         ASSERT_TRUE(run.WaitForEnd());
         EXPECT_EQ(ReadRecord(),
                   (std::vector<DWORD>{800, 600, 75, 16, static_cast<DWORD>(c.shownNumber),
-                                      static_cast<DWORD>(c.shownSpeed), 1}));
+                                      static_cast<DWORD>(c.shownSpeed), 1, 0}));
     }
 }
 
@@ -598,6 +607,63 @@ TEST_F(DialogTest, StoredModeIsPreselectedOnlyWhenAllSevenValuesWereRead) {
     }
 }
 
+// "Span": the check box shows the stored value and OK writes the box as it is then. A record from
+// before there was a "Span" shows every other value as it always did, with the box unticked;
+// "Span" is read after the other seven, so a failed read before it leaves the box unticked.
+TEST_F(DialogTest, SpanCheckBoxShowsTheStoredValueAndOkWritesIt) {
+    struct Case {
+        const char* what;
+        std::optional<DWORD> stored; // empty: the record has no "Span"
+        bool withoutRndNum;          // "RndNum" missing from the record
+        bool shown;                  // the box ticked when the dialog opens
+        bool clicked;                // the user clicks the box before OK
+        DWORD written;
+    };
+    const Case cases[] = {
+        {"no Span: unticked, OK writes 0", std::nullopt, false, false, false, 0},
+        {"no Span, ticked by the user", std::nullopt, false, false, true, 1},
+        {"Span 0, ticked by the user", 0, false, false, true, 1},
+        {"Span 1 kept", 1, false, true, false, 1},
+        {"Span 1, unticked by the user", 1, false, true, true, 0},
+        {"Span 2 reads as ticked and is written as 1", 2, false, true, false, 1},
+        {"RndNum missing: Span not read", 1, true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteSettingsKey();
+        StoreRecord({800, 600, 16, 75}, 9, 4, 1, c.stored.value_or(0));
+        if (!c.stored) {
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, "Span");
+        }
+        if (c.withoutRndNum) {
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, SETTINGS_SUBKEY, "RndNum");
+        }
+        DialogRun run(nullptr);
+        ASSERT_NE(run.self, nullptr);
+        const TForm1& f = *run.self;
+        // Every other value as the record has it (the stored mode only after all seven reads).
+        EXPECT_EQ(Text(f.cbModes),
+                  c.withoutRndNum ? "640 x 480, 16 bits 60htz" : "800 x 600, 16 bits 75htz");
+        EXPECT_EQ(Text(f.lbNumOfBalls), "9");
+        EXPECT_EQ(Text(f.lbSpeed), "4");
+        EXPECT_EQ(SendMessageA(f.cbRandom, BM_GETCHECK, 0, 0),
+                  c.withoutRndNum ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_EQ(SendMessageA(f.cbSpan, BM_GETCHECK, 0, 0), c.shown ? BST_CHECKED : BST_UNCHECKED);
+        if (c.clicked) {
+            run.Click(f.cbSpan);
+            run.Settle();
+            EXPECT_EQ(SendMessageA(f.cbSpan, BM_GETCHECK, 0, 0),
+                      c.shown ? BST_UNCHECKED : BST_CHECKED);
+        }
+        run.Click(f.Button1);
+        ASSERT_TRUE(run.WaitForEnd());
+        const std::vector<DWORD> expected =
+            c.withoutRndNum ? std::vector<DWORD>{640, 480, 60, 16, 9, 4, 0, c.written}
+                            : std::vector<DWORD>{800, 600, 75, 16, 9, 4, 1, c.written};
+        EXPECT_EQ(ReadRecord(), expected);
+    }
+}
+
 TEST_F(DialogTest, WithoutASelectedModeOkStoresZeroForTheDisplayValues) {
     // The stored mode is not offered by this display: nothing is selected.
     StoreRecord({1234, 567, 32, 60}, 5, 6, 0);
@@ -608,7 +674,7 @@ TEST_F(DialogTest, WithoutASelectedModeOkStoresZeroForTheDisplayValues) {
         EXPECT_EQ(Text(run.self->cbModes), "Select screen resolution");
         run.PressKey(VK_RETURN);
         ASSERT_TRUE(run.WaitForEnd());
-        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 5, 6, 0}));
+        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 5, 6, 0, 0}));
     }
     // The current mode is selected, then the user types into the box's text field.
     DeleteSettingsKey();
@@ -623,7 +689,7 @@ TEST_F(DialogTest, WithoutASelectedModeOkStoresZeroForTheDisplayValues) {
         EXPECT_EQ(SendMessageA(run.self->cbModes, CB_GETCURSEL, 0, 0), CB_ERR);
         run.PressKey(edit, VK_RETURN);
         ASSERT_TRUE(run.WaitForEnd());
-        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 21, 7, 0}));
+        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 21, 7, 0, 0}));
     }
     EXPECT_TRUE(messageBoxCalls.empty());
 }
@@ -643,7 +709,7 @@ TEST_F(DialogTest, ItemWithoutAModeEntryShowsError101ThenStoresAndCloses) {
               "101 - Invalid screen resolution. Contact the developer of the screen saver.");
     EXPECT_EQ(messageBoxCalls[0].caption, "Error");
     EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
-    EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 21, 7, 0}));
+    EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{0, 0, 0, 0, 21, 7, 0, 0}));
 }
 
 // The registry's write of "Number" fails; the values before it are written.
@@ -655,11 +721,11 @@ TEST_F(DialogTest, OkThatCannotSaveShowsAnErrorAndKeepsTheDialogOpen) {
     struct Case {
         const char* what;
         bool keyNotWritable;                   // otherwise the write of "Number" fails
-        std::vector<DWORD> recordAfterFailure; // Width, Height, Freq, CDepth, Number, Speed, RndNum
+        std::vector<DWORD> recordAfterFailure; // the eight values, Width to Span
     };
     const Case cases[] = {
-        {"key cannot be opened for writing", true, {800, 600, 75, 16, 9, 4, 0}},
-        {"write of Number fails", false, {1024, 768, 60, 32, 9, 4, 0}}, // new mode, old rest
+        {"key cannot be opened for writing", true, {800, 600, 75, 16, 9, 4, 0, 0}},
+        {"write of Number fails", false, {1024, 768, 60, 32, 9, 4, 0, 0}}, // new mode, old rest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -695,7 +761,7 @@ TEST_F(DialogTest, OkThatCannotSaveShowsAnErrorAndKeepsTheDialogOpen) {
         run.Click(run.self->Button1);
         ASSERT_TRUE(run.WaitForEnd());
         EXPECT_TRUE(messageBoxCalls.empty());
-        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{1024, 768, 60, 32, 0, 20, 0}));
+        EXPECT_EQ(ReadRecord(), (std::vector<DWORD>{1024, 768, 60, 32, 0, 20, 0, 0}));
     }
 }
 

@@ -16,9 +16,9 @@
 // The settings key under HKEY_CURRENT_USER without its leading backslash.
 inline constexpr const char* SETTINGS_SUBKEY = SETTINGS_KEY + 1;
 
-// The seven values of the record, in the order in which the dialog writes them.
-inline constexpr const char* SETTINGS_VALUE_NAMES[] = {"Width",  "Height", "Freq",  "CDepth",
-                                                       "Number", "Speed",  "RndNum"};
+// The eight values of the record, in the order in which the dialog writes them.
+inline constexpr const char* SETTINGS_VALUE_NAMES[] = {"Width",  "Height", "Freq",   "CDepth",
+                                                       "Number", "Speed",  "RndNum", "Span"};
 
 inline bool SettingsKeyExists() {
     HKEY key = nullptr;

@@ -33,6 +33,9 @@ struct FakeRecord {
 const std::vector<std::string> kDisplayOrder = {"Width", "Height", "Freq", "CDepth"};
 const std::vector<std::string> kAllSeven = {"Width",  "Height", "Freq",  "CDepth",
                                             "Number", "Speed",  "RndNum"};
+const std::vector<std::string> kAllEight = {"Width",  "Height", "Freq",   "CDepth",
+                                            "Number", "Speed",  "RndNum", "Span"};
+const std::vector<std::string> kBallOrder = {"Number", "Speed", "RndNum", "Span"};
 
 std::vector<std::string> FirstN(const std::vector<std::string>& names, size_t n) {
     return {names.begin(), names.begin() + static_cast<long>(n)};
@@ -92,7 +95,7 @@ TEST(ReadDisplaySettings, TableOfRecords) {
     }
 }
 
-// ---- Scene: "Number", "Speed", "RndNum" with their checks ----
+// ---- Scene: "Number", "Speed", "RndNum" with their checks, then "Span" ----
 
 struct BallCase {
     const char* what;
@@ -106,14 +109,14 @@ struct BallCase {
 TEST(ReadBallSettings, TableOfRecords) {
     const BallCase cases[] = {
         {"no values: defaults", {}, 21, 7, false, 1},
-        {"all kept", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 30, 12, false, 3},
-        {"Number 0 -> 21", {{"Number", 0}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 3},
-        {"Number 51 -> 21", {{"Number", 51}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 3},
-        {"Number -1 -> 21", {{"Number", -1}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 3},
-        {"Number 1 and 50 kept", {{"Number", 1}, {"Speed", 1}, {"RndNum", 0}}, 1, 1, false, 3},
-        {"Number 50 kept", {{"Number", 50}, {"Speed", 20}, {"RndNum", 0}}, 50, 20, false, 3},
-        {"Speed 0 -> 7", {{"Number", 9}, {"Speed", 0}, {"RndNum", 0}}, 9, 7, false, 3},
-        {"Speed 21 -> 7", {{"Number", 9}, {"Speed", 21}, {"RndNum", 0}}, 9, 7, false, 3},
+        {"all kept", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 30, 12, false, 4},
+        {"Number 0 -> 21", {{"Number", 0}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 4},
+        {"Number 51 -> 21", {{"Number", 51}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 4},
+        {"Number -1 -> 21", {{"Number", -1}, {"Speed", 12}, {"RndNum", 0}}, 21, 12, false, 4},
+        {"Number 1 and 50 kept", {{"Number", 1}, {"Speed", 1}, {"RndNum", 0}}, 1, 1, false, 4},
+        {"Number 50 kept", {{"Number", 50}, {"Speed", 20}, {"RndNum", 0}}, 50, 20, false, 4},
+        {"Speed 0 -> 7", {{"Number", 9}, {"Speed", 0}, {"RndNum", 0}}, 9, 7, false, 4},
+        {"Speed 21 -> 7", {{"Number", 9}, {"Speed", 21}, {"RndNum", 0}}, 9, 7, false, 4},
         {"Number missing: stops, later values unused",
          {{"Speed", 15}, {"RndNum", 1}},
          21,
@@ -132,8 +135,8 @@ TEST(ReadBallSettings, TableOfRecords) {
          42,
          3,
          true,
-         3},
-        {"RndNum -1 reads true", {{"Number", 8}, {"Speed", 3}, {"RndNum", -1}}, 42, 3, true, 3},
+         4},
+        {"RndNum -1 reads true", {{"Number", 8}, {"Speed", 3}, {"RndNum", -1}}, 42, 3, true, 4},
     };
     for (const BallCase& c : cases) {
         FakeRecord record{c.values, {}};
@@ -146,7 +149,50 @@ TEST(ReadBallSettings, TableOfRecords) {
         EXPECT_EQ(s.speed, c.speed) << c.what;
         EXPECT_EQ(s.randomNumber, c.random) << c.what;
         EXPECT_EQ(draws, c.random ? 1 : 0) << c.what;
-        EXPECT_EQ(record.asked, FirstN({"Number", "Speed", "RndNum"}, c.reads)) << c.what;
+        EXPECT_EQ(record.asked, FirstN(kBallOrder, c.reads)) << c.what;
+        EXPECT_FALSE(s.span) << c.what;
+    }
+}
+
+// "Span", read last: a Boolean as "RndNum" is (any value but 0 reads true). A record without it
+// reads every other value exactly as before; a failed read before it leaves it unread.
+TEST(ReadBallSettings, SpanIsReadLastAndChangesNothingElse) {
+    const struct {
+        const char* what;
+        std::map<std::string, int> values; // without "Span"
+        std::optional<int> span;           // empty: no "Span" in the record
+        bool expected;
+        size_t reads;
+    } cases[] = {
+        {"no Span", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, std::nullopt, false, 4},
+        {"Span 0", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 0, false, 4},
+        {"Span 1", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 1, true, 4},
+        {"Span 2 reads true", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, 2, true, 4},
+        {"Span -1 reads true", {{"Number", 30}, {"Speed", 12}, {"RndNum", 0}}, -1, true, 4},
+        {"Span with a random count", {{"Number", 8}, {"Speed", 3}, {"RndNum", 1}}, 1, true, 4},
+        {"Span with values out of range",
+         {{"Number", 0}, {"Speed", 99}, {"RndNum", 0}},
+         1,
+         true,
+         4},
+        {"RndNum missing: Span unread", {{"Number", 30}, {"Speed", 12}}, 1, false, 3},
+        {"Speed missing: Span unread", {{"Number", 30}, {"RndNum", 0}}, 1, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRecord without{c.values, {}};
+        const BallSettings before = ReadBallSettings(without.Reader(), [] { return 42; });
+        FakeRecord record{c.values, {}};
+        if (c.span) {
+            record.values["Span"] = *c.span;
+        }
+        const BallSettings s = ReadBallSettings(record.Reader(), [] { return 42; });
+        EXPECT_EQ(s.span, c.expected);
+        EXPECT_EQ(record.asked, FirstN(kBallOrder, c.reads));
+        EXPECT_EQ(s.number, before.number);
+        EXPECT_EQ(s.speed, before.speed);
+        EXPECT_EQ(s.randomNumber, before.randomNumber);
+        EXPECT_FALSE(before.span);
     }
 }
 
@@ -194,19 +240,20 @@ TEST(DrawRandomBallCount, SeedsWithTheTimeInWholeSeconds) {
     FAIL() << "the second changed during every attempt";
 }
 
-// ---- Dialog: all seven, no range check, all-read mark ----
+// ---- Dialog: all eight, no range check, all-read mark of the first seven ----
 
-TEST(ReadDialogSettings, ReadsAllSevenInOrderWithoutChecks) {
+TEST(ReadDialogSettings, ReadsAllEightInOrderWithoutChecks) {
     FakeRecord record{{{"Width", 1024},
                        {"Height", 768},
                        {"Freq", 60},
                        {"CDepth", 32},
                        {"Number", 0},
                        {"Speed", 25},
-                       {"RndNum", 3}},
+                       {"RndNum", 3},
+                       {"Span", 5}},
                       {}};
     DialogSettings s = ReadDialogSettings(record.Reader());
-    EXPECT_EQ(record.asked, kAllSeven);
+    EXPECT_EQ(record.asked, kAllEight);
     EXPECT_EQ(s.mode.width, 1024);
     EXPECT_EQ(s.mode.height, 768);
     EXPECT_EQ(s.mode.frequency, 60);
@@ -214,21 +261,23 @@ TEST(ReadDialogSettings, ReadsAllSevenInOrderWithoutChecks) {
     EXPECT_EQ(s.number, 0); // no check: the track bar clamps
     EXPECT_EQ(s.speed, 25);
     EXPECT_TRUE(s.randomNumber);
+    EXPECT_TRUE(s.span); // a Boolean: any value but 0
     EXPECT_TRUE(s.allRead);
 }
 
 TEST(ReadDialogSettings, StopsAtEachPossibleFailure) {
     const std::map<std::string, int> full = {{"Width", 800}, {"Height", 600}, {"Freq", 75},
                                              {"CDepth", 16}, {"Number", 30},  {"Speed", 12},
-                                             {"RndNum", 1}};
+                                             {"RndNum", 1},  {"Span", 1}};
     const DialogSettings defaults;
-    for (size_t missing = 0; missing < kAllSeven.size(); ++missing) {
+    for (size_t missing = 0; missing < kAllEight.size(); ++missing) {
         FakeRecord record{full, {}};
-        record.values.erase(kAllSeven[missing]);
+        record.values.erase(kAllEight[missing]);
         DialogSettings s = ReadDialogSettings(record.Reader());
-        SCOPED_TRACE(kAllSeven[missing] + " missing");
-        EXPECT_EQ(record.asked, FirstN(kAllSeven, missing + 1));
-        EXPECT_FALSE(s.allRead);
+        SCOPED_TRACE(kAllEight[missing] + " missing");
+        EXPECT_EQ(record.asked, FirstN(kAllEight, missing + 1));
+        // A record without "Span" is all read, as the records before it were.
+        EXPECT_EQ(s.allRead, kAllEight[missing] == "Span");
         // Values before the failing one were read; it and the rest keep their defaults.
         EXPECT_EQ(s.mode.width, missing > 0 ? 800 : defaults.mode.width);
         EXPECT_EQ(s.mode.height, missing > 1 ? 600 : defaults.mode.height);
@@ -236,7 +285,8 @@ TEST(ReadDialogSettings, StopsAtEachPossibleFailure) {
         EXPECT_EQ(s.mode.bitsPerPixel, missing > 3 ? 16 : defaults.mode.bitsPerPixel);
         EXPECT_EQ(s.number, missing > 4 ? 30 : defaults.number);
         EXPECT_EQ(s.speed, missing > 5 ? 12 : defaults.speed);
-        EXPECT_EQ(s.randomNumber, false);
+        EXPECT_EQ(s.randomNumber, missing > 6);
+        EXPECT_FALSE(s.span);
     }
 }
 
@@ -247,13 +297,14 @@ TEST(ReadDialogSettings, DefaultsWithoutAnyValue) {
     EXPECT_EQ(s.number, 21);
     EXPECT_EQ(s.speed, 7);
     EXPECT_FALSE(s.randomNumber);
+    EXPECT_FALSE(s.span);
     EXPECT_FALSE(s.allRead);
     EXPECT_EQ(record.asked.size(), 1u);
 }
 
 // ---- Dialog's OK: the writer ----
 
-TEST(WriteDialogSettings, WritesSevenInOrderAndStopsAtFirstFailure) {
+TEST(WriteDialogSettings, WritesEightInOrderAndStopsAtFirstFailure) {
     DialogSettings s;
     s.mode.width = 800;
     s.mode.height = 600;
@@ -262,7 +313,8 @@ TEST(WriteDialogSettings, WritesSevenInOrderAndStopsAtFirstFailure) {
     s.number = 0;
     s.speed = 20;
     s.randomNumber = true;
-    for (int failAt = -1; failAt < 7; ++failAt) {
+    s.span = true;
+    for (int failAt = -1; failAt < 8; ++failAt) {
         std::vector<std::pair<std::string, int>> written;
         bool ok = WriteDialogSettings(
             [&](const char* name, int value) {
@@ -274,8 +326,8 @@ TEST(WriteDialogSettings, WritesSevenInOrderAndStopsAtFirstFailure) {
             },
             s);
         const std::vector<std::pair<std::string, int>> all = {
-            {"Width", 800}, {"Height", 600}, {"Freq", 75}, {"CDepth", 16},
-            {"Number", 0},  {"Speed", 20},   {"RndNum", 1}};
+            {"Width", 800}, {"Height", 600}, {"Freq", 75},  {"CDepth", 16},
+            {"Number", 0},  {"Speed", 20},   {"RndNum", 1}, {"Span", 1}};
         SCOPED_TRACE(failAt);
         EXPECT_EQ(ok, failAt < 0);
         size_t n = failAt < 0 ? all.size() : static_cast<size_t>(failAt);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "settings/Registry_win.h"
@@ -169,7 +170,7 @@ TEST_F(SettingsStoreTest, HostReaderOnTheRealKey) {
     }
 }
 
-TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
+TEST_F(SettingsStoreTest, WriterRoundTripCreatesEightDwords) {
     DialogSettings written;
     written.mode.width = 1024;
     written.mode.height = 768;
@@ -178,10 +179,11 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     written.number = 0;
     written.speed = 20;
     written.randomNumber = true;
+    written.span = true;
     ASSERT_TRUE(StoreDialogSettings(written)); // the key does not exist yet: created
 
-    const DWORD expected[] = {1024, 768, 60, 32, 0, 20, 1}; // Boolean true is stored as 1
-    for (int i = 0; i < 7; ++i) {
+    const DWORD expected[] = {1024, 768, 60, 32, 0, 20, 1, 1}; // Boolean true is stored as 1
+    for (int i = 0; i < 8; ++i) {
         const char* name = SETTINGS_VALUE_NAMES[i];
         EXPECT_EQ(ReadSettingsDword(name), expected[i]) << name << ": missing, or not a REG_DWORD";
     }
@@ -192,10 +194,62 @@ TEST_F(SettingsStoreTest, WriterRoundTripCreatesSevenDwords) {
     EXPECT_EQ(read.number, 0); // the dialog applies no range check
     EXPECT_EQ(read.speed, 20);
     EXPECT_TRUE(read.randomNumber);
+    EXPECT_TRUE(read.span);
     // The scene reads the same record with its own check: Number 0 becomes 21, or drawn at random.
     BallSettings balls = LoadBallSettings(SETTINGS_KEY, [] { return 17; });
     EXPECT_EQ(balls.number, 17);
     EXPECT_EQ(balls.speed, 20);
+    EXPECT_TRUE(balls.span);
+
+    // Unticked, "Span" is written as 0.
+    written.span = false;
+    ASSERT_TRUE(StoreDialogSettings(written));
+    EXPECT_EQ(ReadSettingsDword("Span"), 0u);
+    EXPECT_FALSE(LoadDialogSettings().span);
+    EXPECT_FALSE(LoadBallSettings(SETTINGS_KEY, [] { return 17; }).span);
+}
+
+// "Span" as the registry may hold it. A value of another type or length is a failed read, as for
+// every other value: the run keeps one scene per monitor. Any REG_DWORD but 0 is true, as for
+// "RndNum". Whatever "Span" holds, every other value reads as it does without it.
+TEST_F(SettingsStoreTest, SpanOnTheRealKey) {
+    const std::vector<RawValue> record = {
+        Dword("Width", 800), Dword("Height", 600), Dword("Freq", 75), Dword("CDepth", 16),
+        Dword("Number", 33), Dword("Speed", 12),   Dword("RndNum", 0)};
+    const struct {
+        const char* what;
+        std::optional<RawValue> span; // empty: no "Span" in the record
+        bool expected;
+    } cases[] = {
+        {"no Span", std::nullopt, false},
+        {"Span 0", Dword("Span", 0), false},
+        {"Span 1", Dword("Span", 1), true},
+        {"Span 2", Dword("Span", 2), true},
+        {"Span as REG_SZ \"1\"", Text("Span", "1"), false},
+        {"Span as REG_BINARY of eight bytes", Binary8("Span"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RawValue> values = record;
+        if (c.span) {
+            values.push_back(*c.span);
+        }
+        Store(values);
+        const BallSettings balls = LoadBallSettings();
+        EXPECT_EQ(balls.span, c.expected);
+        EXPECT_EQ(balls.number, 33);
+        EXPECT_EQ(balls.speed, 12);
+        EXPECT_FALSE(balls.randomNumber);
+        const DialogSettings dialog = LoadDialogSettings();
+        EXPECT_EQ(dialog.span, c.expected);
+        EXPECT_TRUE(dialog.allRead);
+        EXPECT_EQ(dialog.mode.width, 800);
+        EXPECT_EQ(dialog.mode.bitsPerPixel, 16);
+        EXPECT_EQ(dialog.number, 33);
+        EXPECT_EQ(dialog.speed, 12);
+        EXPECT_FALSE(dialog.randomNumber);
+        ExpectDisplaySettings(LoadDisplaySettings(), {800, 600, 75, 16, true});
+    }
 }
 
 TEST_F(SettingsStoreTest, WriterReportsAKeyItCannotOpenAndAWriteThatFails) {
