@@ -27,9 +27,9 @@ struct ATracedRect {
 
 // One trace line, its fields split.
 struct ATraceEvent {
-    std::string kind;   // layout, frame, areas, gone, surface, decoration, seat, keyboard, pointer,
-                        // span
-    std::string output; // the first output of a span line
+    // layout, frame, areas, gone, surface, decoration, seat, keyboard, pointer, span
+    std::string kind;
+    std::string output; // a span line's first output
     int width = 0;      // layout: the buffer's physical pixels
     int height = 0;
     std::string scale; // layout: as written (1, 2, 1.5)
