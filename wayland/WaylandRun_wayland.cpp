@@ -429,11 +429,11 @@ void AWaylandRun::Span() {
         span->world.Reform(rects, primary, span->seed);
         formed = true;
     }
-    bool shown = formed;
+    bool partsChanged = formed;
     for (std::size_t i = 0; i < spanned.size(); ++i) {
-        shown = shown || !spanned[i]->surface->ShowsPart(rects[i]);
+        partsChanged = partsChanged || !spanned[i]->surface->ShowsPart(rects[i]);
     }
-    if (!shown) {
+    if (!partsChanged) {
         return;
     }
     if (Tracing()) {
