@@ -2,10 +2,11 @@
 // The trace's span line gives each output's rectangle as sway reports it, and every output's
 // scene is laid out from the one seed at its own physical pixels and scale. A ball leaves one
 // output and arrives on the other, drawn on both while it crosses, each output drawing only its
-// own part (an output shows no ball that lies on another). Moved, resized, added or removed
-// outputs form the world anew and every output left keeps drawing it; on one output --span shows
-// exactly the scene the program shows there without it; resting outputs draw nothing until the
-// rest ends, and then the same world.
+// own part (an output shows no ball that lies on another). Each output's picture is the world of
+// the traced seed after the time that passed (moved once, however many outputs show it); on one
+// output --span shows exactly the scene the program shows there without it. Moved, resized, added
+// or removed outputs form the world anew and the outputs there are keep drawing all of it; resting
+// outputs draw nothing and move nothing until the rest ends, and then the same world.
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ ALit LitIn(const ACensus& picture, const AScreenRect& area) {
     return lit;
 }
 
-// The span lines' rectangles of the outputs, as sway reports them.
+// The outputs' rectangles as sway reports them, written as a span line writes them, in order.
 std::vector<std::string> SwayRects(AHeadlessSway& sway) {
     std::vector<std::string> rects;
     for (const ASwayOutput& o : sway.Outputs()) {
@@ -64,6 +65,7 @@ std::vector<std::string> SwayRects(AHeadlessSway& sway) {
     return rects;
 }
 
+// A span line's rectangles, in order.
 std::vector<std::string> TracedRects(const ATraceEvent& span) {
     std::vector<std::string> rects;
     for (const ATracedRect& r : span.rects) {
@@ -105,9 +107,8 @@ bool SpanMatchesSway(ASaverProcess& saver, AHeadlessSway& sway) {
 enum ASide { sdNone, sdFirst, sdSecond, sdBoth };
 
 // Two outputs of 640 x 480 logical pixels, the second beside the first and 80 lower: a seam at
-// x = 640 from y = 80 to 480. The second is at `scale` (physical 640 x 480 times it).
+// x = 640 from y = 80 to 480.
 struct ATwoOutputs {
-    double scale;
     static constexpr int SEAM = 640;
     static constexpr int DROP = 80;
     static constexpr int WIDTH = 640;
