@@ -6,18 +6,13 @@
 namespace {
 
 constexpr std::uint32_t OUTPUT_VERSION = 4; // the output's name
+// xdg-output's version from which wl_output's `done` closes its descriptions.
+constexpr std::uint32_t XDG_DONE_DEPRECATED_VERSION = 3;
 
 } // namespace
 
 const wl_output_listener AWaylandOutput::LISTENER = {Geometry, Mode,  Done,
                                                      Scaled,   Named, Description};
-
-namespace {
-
-// xdg-output's version from which wl_output's `done` closes its descriptions.
-constexpr std::uint32_t XDG_DONE_DEPRECATED_VERSION = 3;
-
-} // namespace
 
 AWaylandOutput::AWaylandOutput(wl_registry* registry, std::uint32_t name_, std::uint32_t offered,
                                std::function<void(AWaylandOutput&)> described)
