@@ -18,3 +18,12 @@ double AFramePacing::WorldTimeFor(std::uint32_t timeMs) {
     lastTime = timeMs;
     return elapsed * rate;
 }
+
+double AFramePacing::WorldTimeTo(std::uint32_t timeMs) {
+    // How far the stamp lies ahead, modulo 2^32: half the range or more ahead is behind.
+    const std::uint32_t ahead = timeMs - lastTime;
+    if (started && (ahead == 0 || ahead >= 0x80000000u)) {
+        return 0.0;
+    }
+    return WorldTimeFor(timeMs);
+}

@@ -20,6 +20,12 @@ public:
     // may wrap): 0 for the first frame, then the milliseconds since the last frame (at most
     // MAX_FRAME_GAP_MS) at the rate of one Update's step length per UPDATE_INTERVAL_MS.
     double WorldTimeFor(std::uint32_t timeMs);
+    // The same for a world that several surfaces show, each with frames of its own on the one
+    // clock: the world time that brings it to the frame stamped `timeMs` from the latest stamp
+    // any of them was given. A stamp at or before that one moves nothing (another surface's
+    // frame took the world there already); a later one moves it as WorldTimeFor does. Stamps
+    // are compared on the wrapping clock: one less than half its range ahead is later.
+    double WorldTimeTo(std::uint32_t timeMs);
 
     // The next frame counts as the first (a new scene).
     void Restart() { started = false; }

@@ -69,9 +69,9 @@ AOutputSurface::AOutputSurface(const ASurfaceContext& context_, ASurfaceKind kin
                 wl_surface_commit(surface);
             }
         };
-        frame = std::make_unique<AWindowFrame>(context.shell, surface, WINDOW_TITLE,
-                                               kind == skWindow, fullscreen, output,
-                                               std::move(events));
+        frame =
+            std::make_unique<AWindowFrame>(context.shell, surface, WINDOW_TITLE, kind == skWindow,
+                                           fullscreen, output, std::move(events));
         return;
     }
     const bool overlay = kind == skOverlay;
@@ -81,10 +81,9 @@ AOutputSurface::AOutputSurface(const ASurfaceContext& context_, ASurfaceKind kin
         NAMESPACE);
     static const zwlr_layer_surface_v1_listener layerListener = {LayerConfigured, LayerClosed};
     zwlr_layer_surface_v1_add_listener(layerSurface, &layerListener, this);
-    zwlr_layer_surface_v1_set_anchor(layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_anchor(
+        layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                          ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     zwlr_layer_surface_v1_set_exclusive_zone(layerSurface, -1); // over panels too
     zwlr_layer_surface_v1_set_keyboard_interactivity(
         layerSurface, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
@@ -181,25 +180,44 @@ void AOutputSurface::Reconfigure() {
     wl_region_add(opaque, 0, 0, logicalWidth, logicalHeight);
     wl_surface_set_opaque_region(surface, opaque);
     wl_region_destroy(opaque);
+    // A change of scale alone (the first preferred scale coming after the first frame, too)
+    // shows the same balls in the new pixels; a new shape is a new scene.
+    LayOut(true);
+}
+
+void AOutputSurface::ShowPart(ASpanShare& share, const AScreenRect& newPart) {
+    span = &share;
+    part = newPart;
+    if (configured && !closed && bufferWidth > 0) {
+        LayOut(false);
+    }
+}
+
+void AOutputSurface::LayOut(bool rescale) {
     // New buffers: the old ones are dropped at once (the compositor keeps what it shows).
     DropBuffers();
     if (!AddBuffer()) {
         return;
     }
-    // A change of scale alone (the first preferred scale coming after the first frame, too)
-    // shows the same balls in the new pixels; a new shape is a new scene.
-    if (!scene.Rescale(bufferWidth, bufferHeight, buffers.back()->Pixels(),
-                       buffers.back()->Stride())) {
+    std::uint32_t* pixels = buffers.back()->Pixels();
+    const int stride = buffers.back()->Stride();
+    // A span's part is rescaled only while the scene shows one already.
+    const bool rescaled = rescale && (span == nullptr || scene.Span() != nullptr) &&
+                          scene.Rescale(bufferWidth, bufferHeight, pixels, stride);
+    if (!rescaled && span != nullptr) {
+        seed = span->seed;
+        scene.ShowPart(span->world, part, bufferWidth, bufferHeight, pixels, stride);
+    } else if (!rescaled) {
         seed = context.nextSeed();
-        scene.Layout(bufferWidth, bufferHeight, seed, buffers.back()->Pixels(),
-                     buffers.back()->Stride());
+        scene.Layout(bufferWidth, bufferHeight, seed, pixels, stride);
     }
     pacing.Restart();
     framesSinceLayout = 0;
     areas = AFrameAreas();
     drawnSinceLayout = false;
     Trace("layout " + label + " " + std::to_string(bufferWidth) + " " +
-          std::to_string(bufferHeight) + " " + ScaleText(scale120) + " " + std::to_string(seed));
+          std::to_string(bufferHeight) + " " + ScaleText(layoutScale120) + " " +
+          std::to_string(seed));
     ShowAnew();
 }
 
@@ -228,8 +246,9 @@ void AOutputSurface::ShowBlack() {
         return;
     }
     AShmBuffer& buffer = *buffers.back();
-    std::fill(buffer.Pixels(), buffer.Pixels() + static_cast<std::size_t>(buffer.Stride()) *
-                                                     static_cast<std::size_t>(bufferHeight),
+    std::fill(buffer.Pixels(),
+              buffer.Pixels() + static_cast<std::size_t>(buffer.Stride()) *
+                                    static_cast<std::size_t>(bufferHeight),
               OPAQUE_BITS);
     wl_surface_attach(surface, buffer.Buffer(), 0, 0);
     wl_surface_damage_buffer(surface, 0, 0, bufferWidth, bufferHeight);
@@ -348,7 +367,13 @@ void AOutputSurface::FrameDone(void* data, wl_callback* callback, std::uint32_t 
     }
     self->lastDrawTime = time;
     self->drawnSinceLayout = true;
-    self->scene.Advance(self->pacing.WorldTimeFor(time));
+    if (self->span != nullptr) {
+        // The world every output shows moves by the time that passed once, whichever output's
+        // frame comes first: this one draws it as it is at this frame's time.
+        self->span->world.Advance(self->span->pacing.WorldTimeTo(time));
+    } else {
+        self->scene.Advance(self->pacing.WorldTimeFor(time));
+    }
     self->SendFrame();
 }
 

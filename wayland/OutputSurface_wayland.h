@@ -1,9 +1,10 @@
 // One surface that shows a scene: an overlay or background layer surface on one output, or an
 // xdg-shell window (full-screen on an output where there is no layer-shell, or the --window).
 // It lays its scene out at the buffer's physical pixels: anew when the surface's shape changes,
-// the same balls rescaled when only its scale does. It draws in answer to its frame callbacks
-// only, into a buffer the compositor does not hold, only where the frame changed, and damages
-// only that.
+// the same balls rescaled when only its scale does. With --span its scene shows its output's part
+// of one world over every output instead, at the same pixels. It draws in answer to its frame
+// callbacks only, into a buffer the compositor does not hold, only where the frame changed, and
+// damages only that.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,15 @@ struct ASurfaceContext {
     std::function<void(const std::string& failure)> failed;
 };
 
+// What the surfaces of a run with --span share: one world over every output, the clock that
+// moves it (by the latest frame any of them was given), and the seed it was laid out from.
+struct ASpanShare {
+    ASpanShare(int ballCount, int speed) : world(ballCount, speed), pacing(speed) {}
+    ASpanWorld world;
+    AFramePacing pacing;
+    unsigned seed = 0;
+};
+
 enum ASurfaceKind {
     skOverlay,    // the saver's layer surface, taking the keyboard
     skBackground, // the wallpaper's layer surface, taking no input
@@ -71,6 +81,12 @@ public:
     void OutputChanged() { Reconfigure(); }
     // An output is going: the surface no longer counts it among those it is on.
     void OutputGone(wl_output* gone);
+    // From now on the surface shows `part` (its output's rectangle in the compositor's layout,
+    // logical pixels) of the span's world, which must outlive it: at once when it is laid out,
+    // else once it is configured. Its frames then move the span's world, not a scene of its own.
+    void ShowPart(ASpanShare& span, const AScreenRect& part);
+    // Whether it shows `part` of a span's world (or will once configured).
+    bool ShowsPart(const AScreenRect& shown) const { return span != nullptr && part == shown; }
     // How the frames come, as the power supply allows: at most one per `frameIntervalCap` ms,
     // the world moving by the time that passed; or rest: one black frame, its buffers given back,
     // and no frames asked for until the rest ends.
@@ -98,6 +114,10 @@ private:
     int Scale120() const;
     // Lays the scene out anew when the size or the scale changed; the first frame follows.
     void Reconfigure();
+    // Lays the scene out in new buffers at the present size: its part of the span's world, or a
+    // scene of its own from a new seed; the same balls rescaled where `rescale` and only the
+    // scale changed. Then shows its first frame.
+    void LayOut(bool rescale);
     // Draws the next frame into a free buffer and sends it; waits for a release when none is.
     void SendFrame();
     // One more buffer for the pool; false (the run told) when it cannot be made.
@@ -136,14 +156,16 @@ private:
     int bufferWidth = 0;
     int bufferHeight = 0;
     int layoutScale120 = 0;
-    unsigned seed = 0; // the scene's
+    unsigned seed = 0;          // the scene's
+    ASpanShare* span = nullptr; // with --span: the world it shows a part of
+    AScreenRect part;           // that part
 
     APixelScene scene;
     AFramePacing pacing;
     ABufferPool pool;
     std::vector<std::unique_ptr<AShmBuffer>> buffers;
-    bool waitingForBuffer = false; // a frame is due but every buffer is held
-    APowerPace pace;               // as the power supply allows
+    bool waitingForBuffer = false;  // a frame is due but every buffer is held
+    APowerPace pace;                // as the power supply allows
     std::uint32_t lastDrawTime = 0; // the frame callback's time of the last frame drawn
     bool drawnSinceLayout = false;
     unsigned framesSinceLayout = 0;

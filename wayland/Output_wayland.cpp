@@ -6,6 +6,8 @@
 namespace {
 
 constexpr std::uint32_t OUTPUT_VERSION = 4; // the output's name
+// xdg-output's version from which wl_output's `done` closes its descriptions.
+constexpr std::uint32_t XDG_DONE_DEPRECATED_VERSION = 3;
 
 } // namespace
 
@@ -37,9 +39,8 @@ AWaylandOutput::~AWaylandOutput() {
 AWaylandOutput* AWaylandOutput::Of(wl_output* output) {
     // A library in the process (libdecor) binds outputs of its own, and the compositor names
     // those too when a surface enters an output: only the program's own carry its listener.
-    if (output == nullptr ||
-        wl_proxy_get_listener(reinterpret_cast<wl_proxy*>(output)) !=
-            reinterpret_cast<const void*>(&LISTENER)) {
+    if (output == nullptr || wl_proxy_get_listener(reinterpret_cast<wl_proxy*>(output)) !=
+                                 reinterpret_cast<const void*>(&LISTENER)) {
         return nullptr;
     }
     return static_cast<AWaylandOutput*>(wl_output_get_user_data(output));
@@ -51,27 +52,97 @@ int AWaylandOutput::ScaleOf(wl_output* output) {
 }
 
 void AWaylandOutput::AskName(zxdg_output_manager_v1* names) {
-    if (named || xdgOutput != nullptr) {
+    if (named) {
         return;
     }
-    if (names == nullptr || zxdg_output_manager_v1_get_version(names) <
-                                ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
+    if (names == nullptr ||
+        zxdg_output_manager_v1_get_version(names) < ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
         named = true; // nothing can tell it
-        if (described) {
+        if (described && Ready()) {
             described_(*this);
         }
         return;
     }
-    xdgOutput = zxdg_output_manager_v1_get_xdg_output(names, output);
+    BindXdg(names); // its name comes with its first description
+}
+
+void AWaylandOutput::AskPlace(zxdg_output_manager_v1* places) {
+    placeAsked = true;
+    if (places != nullptr) {
+        BindXdg(places);
+    }
+}
+
+void AWaylandOutput::BindXdg(zxdg_output_manager_v1* manager) {
+    if (xdgOutput != nullptr) {
+        return;
+    }
+    xdgOutput = zxdg_output_manager_v1_get_xdg_output(manager, output);
     static const zxdg_output_v1_listener listener = {XdgPosition, XdgSize, XdgDone, XdgNamed,
                                                      XdgDescription};
     zxdg_output_v1_add_listener(xdgOutput, &listener, this);
 }
 
+AScreenRect AWaylandOutput::LogicalRect() const {
+    if (xdgPlaced) {
+        return xdgRect;
+    }
+    const int width = turned ? modeHeight : modeWidth;
+    const int height = turned ? modeWidth : modeHeight;
+    return {x, y, x + (width + scale / 2) / scale, y + (height + scale / 2) / scale};
+}
+
+void AWaylandOutput::Geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
+                              std::int32_t, std::int32_t, const char*, const char*,
+                              std::int32_t transform) {
+    auto* self = static_cast<AWaylandOutput*>(data);
+    self->x = x;
+    self->y = y;
+    self->turned = (transform & 1) != 0; // 90 and 270 degrees, flipped or not
+}
+
+void AWaylandOutput::Mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                          std::int32_t height, std::int32_t) {
+    auto* self = static_cast<AWaylandOutput*>(data);
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+        self->modeWidth = width;
+        self->modeHeight = height;
+    }
+}
+
+void AWaylandOutput::XdgPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    auto* self = static_cast<AWaylandOutput*>(data);
+    self->xdgPositionTold = true;
+    self->xdgRect = {x, y, x + self->xdgRect.Width(), y + self->xdgRect.Height()};
+}
+
+void AWaylandOutput::XdgSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+    auto* self = static_cast<AWaylandOutput*>(data);
+    self->xdgSizeTold = true;
+    self->xdgRect.right = self->xdgRect.left + width;
+    self->xdgRect.bottom = self->xdgRect.top + height;
+}
+
+void AWaylandOutput::XdgDone(void* data, zxdg_output_v1* xdgOutput) {
+    // From version 3 on, wl_output's `done` closes xdg-output's changes too (Done).
+    auto* self = static_cast<AWaylandOutput*>(data);
+    if (zxdg_output_v1_get_version(xdgOutput) >= XDG_DONE_DEPRECATED_VERSION) {
+        return;
+    }
+    self->xdgPlaced = self->xdgPositionTold && self->xdgSizeTold;
+    if (self->described && self->Ready()) {
+        self->described_(*self);
+    }
+}
+
 void AWaylandOutput::Done(void* data, wl_output*) {
     auto* self = static_cast<AWaylandOutput*>(data);
     self->described = true;
-    if (self->named) {
+    if (self->xdgOutput != nullptr &&
+        zxdg_output_v1_get_version(self->xdgOutput) >= XDG_DONE_DEPRECATED_VERSION) {
+        self->xdgPlaced = self->xdgPositionTold && self->xdgSizeTold;
+    }
+    if (self->Ready()) {
         self->described_(*self);
     }
 }
@@ -91,7 +162,7 @@ void AWaylandOutput::XdgNamed(void* data, zxdg_output_v1*, const char* name) {
     }
     self->name = name;
     self->named = true;
-    if (self->described) {
+    if (self->described && self->Ready()) {
         self->described_(*self);
     }
 }

@@ -1,7 +1,7 @@
 // Lines for the on-screen tests: with ZEPHIROL_WAYLAND_TRACE=1 in the environment, each event that
-// a test waits for is one line on stderr (surface, layout, frame, gone, keyboard and pointer focus), and so
-// is the tally of the areas frames changed, damaged and drew (areas); without it nothing is
-// written.
+// a test waits for is one line on stderr (surface, layout, frame, gone, keyboard and pointer
+// focus, and the outputs' rectangles each time --span forms its world: span), and so is the tally
+// of the areas frames changed, damaged and drew (areas); without it nothing is written.
 #pragma once
 
 #include <string>

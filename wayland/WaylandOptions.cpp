@@ -87,6 +87,8 @@ std::string WaylandUsage() {
            "  --version       show the version\n"
            "\n"
            "Without --background or --window it is a screen saver: it covers every output and\n"
-           "ends on a key, a button, a touch, the wheel or the pointer moving.\n" +
+           "ends on a key, a button, a touch, the wheel or the pointer moving. With --span its\n"
+           "outputs show one world, each output where the compositor places it; a window\n"
+           "shows one scene either way.\n" +
            UsageClosingNote();
 }

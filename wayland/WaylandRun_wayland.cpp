@@ -100,6 +100,11 @@ private:
     bool ConnectionFailed();
     // Gives an output that is fully described its surface, when the run wants one there.
     void Cover(AWaylandOutput& output);
+    // Whether the outputs' surfaces show parts of one world (--span), not scenes of their own.
+    bool Spanning() const { return options.span && options.mode != wmWindow; }
+    // With --span: forms the world over the outputs that have a surface, or forms it anew when
+    // they came, went, moved or changed size, and gives each surface its part.
+    void Span();
     // With --idle: the saver appears on every output, or goes (holding no buffers while it waits).
     void Show();
     void Hide();
@@ -142,6 +147,7 @@ private:
     // that no change of it goes unseen while the saver already shows.
     bool covering = false;
     zxdg_output_manager_v1* xdgOutputs = nullptr;
+    std::unique_ptr<ASpanShare> span; // with --span, while there are surfaces to show it
     std::vector<std::unique_ptr<AWaylandOutput>> outputs;
     std::vector<std::unique_ptr<AWaylandSeat>> seats;
     ASeatContext seatContext;
@@ -151,8 +157,8 @@ private:
     APowerPace pace; // as the power supply allows now
     bool powerTraced = false;
     APowerState tracedPower = psMains;
-    bool startedLocked = false; // the saver was started under the lock screen
-    bool shown = true;          // with --idle: the saver's surfaces are up
+    bool startedLocked = false;             // the saver was started under the lock screen
+    bool shown = true;                      // with --idle: the saver's surfaces are up
     std::unique_ptr<AOutputSurface> window; // --window
     ASurfaceContext context;
     libdecor* decorations = nullptr;
@@ -168,8 +174,7 @@ private:
 // libdecor's errors name no run; a process has one.
 AWaylandRun* decoratedRun = nullptr;
 
-AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_,
-                         bool handedSocket_)
+AWaylandRun::AWaylandRun(wl_display* display_, const AWaylandOptions& options_, bool handedSocket_)
     : display(display_), options(options_), handedSocket(handedSocket_),
       idle({[this] {
                 if (options.idleSeconds > 0 && !(lock && lock->Locked())) {
@@ -267,9 +272,13 @@ void AWaylandRun::Global(void* data, wl_registry* registry, std::uint32_t name,
         self->idle.SeatAdded(self->seats.back()->Proxy());
     } else if (which == wl_output_interface.name) {
         self->outputs.push_back(std::make_unique<AWaylandOutput>(
-            registry, name, version, [self](AWaylandOutput& output) { self->OutputDescribed(output); }));
+            registry, name, version,
+            [self](AWaylandOutput& output) { self->OutputDescribed(output); }));
         if (self->registryAnswered) { // else once every global of the first answer is known
             self->outputs.back()->AskName(self->xdgOutputs);
+            if (self->Spanning()) {
+                self->outputs.back()->AskPlace(self->xdgOutputs);
+            }
         }
     } else if (which == zxdg_output_manager_v1_interface.name) {
         self->xdgOutputs = Bind<zxdg_output_manager_v1>(
@@ -277,6 +286,9 @@ void AWaylandRun::Global(void* data, wl_registry* registry, std::uint32_t name,
         if (self->registryAnswered) {
             for (auto& output : self->outputs) {
                 output->AskName(self->xdgOutputs);
+                if (self->Spanning()) {
+                    output->AskPlace(self->xdgOutputs);
+                }
             }
         }
     }
@@ -298,6 +310,7 @@ void AWaylandRun::GlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
         if (!label.empty()) {
             Trace("gone " + label);
         }
+        self->Span(); // over the outputs left
         return;
     }
     for (auto it = self->seats.begin(); it != self->seats.end(); ++it) {
@@ -354,6 +367,7 @@ void AWaylandRun::OutputDescribed(AWaylandOutput& output) {
     if (window) {
         window->OutputChanged();
     }
+    Span(); // the output came, or moved, or changed size
 }
 
 void AWaylandRun::Cover(AWaylandOutput& output) {
@@ -377,6 +391,69 @@ void AWaylandRun::Cover(AWaylandOutput& output) {
     }
 }
 
+void AWaylandRun::Span() {
+    if (!Spanning()) {
+        return;
+    }
+    std::vector<AWaylandOutput*> spanned;
+    std::vector<AScreenRect> rects;
+    for (auto& output : outputs) {
+        if (output->surface && !output->surface->Closed()) {
+            spanned.push_back(output.get());
+            rects.push_back(output->LogicalRect());
+        }
+    }
+    if (rects.empty()) {
+        return; // the world waits as it is for an output to show it
+    }
+    // The sizes follow the output at the layout's origin, the compositor's first; else the
+    // first output there is.
+    AScreenRect primary = rects.front();
+    for (const AScreenRect& rect : rects) {
+        if (rect.left == 0 && rect.top == 0) {
+            primary = rect;
+            break;
+        }
+    }
+    if (!span) {
+        span = std::make_unique<ASpanShare>(context.ballCount, context.speed);
+    }
+    bool formed = false;
+    if (!span->world.IsLaidOut()) {
+        span->seed = context.nextSeed();
+        span->world.Layout(rects, primary, span->seed);
+        span->pacing.Restart();
+        formed = true;
+    } else if (!span->world.Covers(rects)) {
+        // Balls that stay on an output stay where they are; the others are placed again.
+        span->world.Reform(rects, primary, span->seed);
+        formed = true;
+    }
+    bool partsChanged = formed;
+    for (std::size_t i = 0; i < spanned.size(); ++i) {
+        partsChanged = partsChanged || !spanned[i]->surface->ShowsPart(rects[i]);
+    }
+    if (!partsChanged) {
+        return;
+    }
+    if (Tracing()) {
+        std::string line = "span";
+        for (std::size_t i = 0; i < spanned.size(); ++i) {
+            const AScreenRect& r = rects[i];
+            line += " " + spanned[i]->Name() + " " + std::to_string(r.left) + "," +
+                    std::to_string(r.top) + "," + std::to_string(r.Width()) + "," +
+                    std::to_string(r.Height());
+        }
+        Trace(line);
+    }
+    // Every part anew once the world changed; else the surfaces whose part is new.
+    for (std::size_t i = 0; i < spanned.size(); ++i) {
+        if (formed || !spanned[i]->surface->ShowsPart(rects[i])) {
+            spanned[i]->surface->ShowPart(*span, rects[i]);
+        }
+    }
+}
+
 void AWaylandRun::Show() {
     if (shown || exitStatus >= 0) {
         return;
@@ -386,6 +463,7 @@ void AWaylandRun::Show() {
     for (auto& output : outputs) {
         Cover(*output);
     }
+    Span();
 }
 
 void AWaylandRun::Hide() {
@@ -396,6 +474,7 @@ void AWaylandRun::Hide() {
     for (auto& output : outputs) {
         output->surface.reset();
     }
+    span.reset();        // shown again, it is a new world, as each output gets a new scene
     ReturnFreedMemory(); // the scenes' pictures
     Trace("saver hidden");
 }
@@ -421,8 +500,9 @@ bool AWaylandRun::WatchTheDesktop() {
         }
     });
     startedLocked = lock->Locked();
-    Trace(std::string("session ") +
-          (lock->Bus() == nullptr ? "unknown" : startedLocked ? "locked" : "unlocked"));
+    Trace(std::string("session ") + (lock->Bus() == nullptr ? "unknown"
+                                     : startedLocked        ? "locked"
+                                                            : "unlocked"));
     const int timeoutMs = options.idleSeconds > 0 ? options.idleSeconds * 1000 : RESUME_WATCH_MS;
     const bool watching = idle.Start(timeoutMs);
     Trace(std::string("idle ") + idle.SourceName());
@@ -450,6 +530,9 @@ void AWaylandRun::FollowPower() {
     }
     if (now.rest == pace.rest && now.frameIntervalCap == pace.frameIntervalCap) {
         return;
+    }
+    if (span && pace.rest && !now.rest) {
+        span->pacing.Restart(); // the world goes on from where it rested
     }
     pace = now;
     for (AOutputSurface* surface : Surfaces()) {
@@ -483,6 +566,7 @@ std::string AWaylandRun::LabelOf(const wl_surface* surface) const {
 }
 
 void AWaylandRun::Tidy() {
+    bool dropped = false;
     for (auto& output : outputs) {
         if (output->surface && output->surface->Closed()) {
             if (output->surface->IsWindow()) {
@@ -493,7 +577,11 @@ void AWaylandRun::Tidy() {
             output->surface.reset();
             ReturnFreedMemory(); // its scene's pictures
             Trace("gone " + label);
+            dropped = true;
         }
+    }
+    if (dropped) {
+        Span(); // over the surfaces left
     }
     if (window && window->Closed()) {
         End(0);
@@ -566,8 +654,11 @@ bool AWaylandRun::Start() {
     }
     for (auto& output : outputs) {
         output->AskName(xdgOutputs); // where wl_output tells none
+        if (Spanning()) {
+            output->AskPlace(xdgOutputs);
+        }
     }
-    if (!Roundtrip()) { // the names xdg-output tells
+    if (!Roundtrip()) { // the names and places xdg-output tells
         return false;
     }
     bool named = options.output.empty();
@@ -592,8 +683,8 @@ bool AWaylandRun::Start() {
         }
         power.AwaitFirstAnswers(POWER_ANSWER_MS);
         FollowPower();
-        window = std::make_unique<AOutputSurface>(context, skWindow, on, "window",
-                                                  options.fullscreen);
+        window =
+            std::make_unique<AOutputSurface>(context, skWindow, on, "window", options.fullscreen);
         window->SetPace(pace);
         return exitStatus < 0;
     }
@@ -607,6 +698,7 @@ bool AWaylandRun::Start() {
     for (auto& output : outputs) {
         Cover(*output);
     }
+    Span();
     if (!named) {
         std::fprintf(stderr,
                      "zephirol-wayland: no output is named \"%s\" yet (the outputs: %s); waiting "

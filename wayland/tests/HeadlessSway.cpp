@@ -337,12 +337,38 @@ bool AHeadlessSway::Rescale(const std::string& name, double scale) {
                                                                10s);
 }
 
+bool AHeadlessSway::Place(const std::string& name, int x, int y) {
+    return Command("output " + name + " position " + std::to_string(x) + " " + std::to_string(y)) &&
+           WaitFor(
+               [&] {
+                   const auto o = Output(name);
+                   return o && o->x == x && o->y == y;
+               },
+               10s);
+}
+
 std::optional<ACensus> AHeadlessSway::Picture(const std::string& name) {
+    return Grim({"-o", name});
+}
+
+std::optional<ACensus> AHeadlessSway::PictureOfLayout(int x, int y, int width, int height,
+                                                      double scale) {
+    char geometry[64];
+    std::snprintf(geometry, sizeof geometry, "%d,%d %dx%d", x, y, width, height);
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", scale);
+    return Grim({"-g", geometry, "-s", factor});
+}
+
+std::optional<ACensus> AHeadlessSway::Grim(const std::vector<std::string>& what) {
     if (!ready) {
         return std::nullopt;
     }
     const std::string file = runtimeDir + "/picture.ppm";
-    if (RunToEnd({"/usr/bin/grim", "-o", name, "-t", "ppm", file}, 30s, ClientEnvironment()) != 0) {
+    std::vector<std::string> command{"/usr/bin/grim"};
+    command.insert(command.end(), what.begin(), what.end());
+    command.insert(command.end(), {"-t", "ppm", file});
+    if (RunToEnd(command, 30s, ClientEnvironment()) != 0) {
         return std::nullopt;
     }
     auto census = ReadPortablePixmap(file);

@@ -72,8 +72,15 @@ public:
     // Sets an output's mode or scale and waits until sway reports it.
     bool Resize(const std::string& name, int width, int height);
     bool Rescale(const std::string& name, double scale);
+    // Moves an output to (x, y) in the layout, logical pixels, and waits until sway reports it
+    // there.
+    bool Place(const std::string& name, int x, int y);
     // The output's picture at its physical pixels.
     std::optional<ACensus> Picture(const std::string& name);
+    // The picture of a rectangle of the layout, logical pixels, at `scale` pixels to a logical
+    // one: each output's part of it as that output shows it (each taken at the output's own next
+    // frame), black where no output is.
+    std::optional<ACensus> PictureOfLayout(int x, int y, int width, int height, double scale = 1);
     // Whether sway's seat has a keyboard.
     bool HasKeyboard();
     // A headless sway has no keyboard: a key typed on a keyboard made for it alone (wtype) may
@@ -96,6 +103,8 @@ private:
     std::vector<std::string> AsSwayUser(const std::vector<std::string>& command) const;
     std::map<std::string, std::string> ClientEnvironment() const;
     std::optional<std::string> IpcSocket() const;
+    // A picture grim takes with these options.
+    std::optional<ACensus> Grim(const std::vector<std::string>& what);
 
     bool ready = false;
     bool asRoot = false;

@@ -20,47 +20,70 @@ using IdleOnSway = SaverOnSway;
 constexpr auto PATIENCE = 20s;
 constexpr const char* BUFFER_MAPPING = "/memfd:zephirol-wayland";
 
+// With --span each showing forms a new world over the outputs, as each showing lays out new
+// scenes without it.
 TEST_F(IdleOnSway, IdleShowsTheSaverAfterTheIdleTimeHidesItOnInputAndShowsItAgain) {
-    ASSERT_TRUE(StartSway({{640, 480}}));
-    AVirtualPointer pointer(sway->Socket());
-    ASSERT_TRUE(pointer.Ready()) << pointer.Failure();
-    ASSERT_TRUE(pointer.MoveTo(320, 240, 640, 480));
-    saver = std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{"--idle", "2"});
-    ASSERT_TRUE(WaitFor([&] { return saver->Count("idle", "kde-idle") > 0 || !saver->Running(); },
+    for (const bool span : {false, true}) {
+        SCOPED_TRACE(span ? "with --span" : "a scene on each output");
+        [&] {
+            ASSERT_TRUE(StartSway({{640, 480}}));
+            AVirtualPointer pointer(sway->Socket());
+            ASSERT_TRUE(pointer.Ready()) << pointer.Failure();
+            ASSERT_TRUE(pointer.MoveTo(320, 240, 640, 480));
+            std::vector<std::string> arguments{"--idle", "2"};
+            if (span) {
+                arguments.push_back("--span");
+            }
+            saver = std::make_unique<ASaverProcess>(sway->Socket(), arguments);
+            ASSERT_TRUE(
+                WaitFor([&] { return saver->Count("idle", "kde-idle") > 0 || !saver->Running(); },
                         PATIENCE))
-        << saver->Said();
-    ASSERT_EQ(saver->Count("idle", "kde-idle"), 1) << "the source is sway's idle protocol";
-    // Kept busy for a while: no saver.
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(pointer.MoveBy(i % 2 == 0 ? 5 : -5, 0));
-        usleep(500 * 1000);
-    }
-    EXPECT_EQ(saver->Count("saver", "shown"), 0) << "shown while the pointer moved";
-    EXPECT_TRUE(saver->LaidOutOutputs().empty());
-    EXPECT_EQ(MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING), 0)
-        << "buffers held while waiting";
-    // A figure, not a bound: what the waiting program keeps resident (more under the sanitizers).
-    std::printf("resident while --idle waits: %.0f KiB\n",
-                StatusBytes(saver->Process().Pid(), "VmRSS") / 1024.0);
+                << saver->Said();
+            ASSERT_EQ(saver->Count("idle", "kde-idle"), 1) << "the source is sway's idle protocol";
+            // Kept busy for a while: no saver.
+            for (int i = 0; i < 6; ++i) {
+                ASSERT_TRUE(pointer.MoveBy(i % 2 == 0 ? 5 : -5, 0));
+                usleep(500 * 1000);
+            }
+            EXPECT_EQ(saver->Count("saver", "shown"), 0) << "shown while the pointer moved";
+            EXPECT_TRUE(saver->LaidOutOutputs().empty());
+            EXPECT_TRUE(saver->Spans().empty());
+            EXPECT_EQ(MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING), 0)
+                << "buffers held while waiting";
+            // A figure, not a bound: what the waiting program keeps resident (more under the
+            // sanitizers).
+            std::printf("resident while --idle waits: %.0f KiB\n",
+                        StatusBytes(saver->Process().Pid(), "VmRSS") / 1024.0);
 
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        // Idle: the saver shows, with balls.
-        ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "shown") == round; }, PATIENCE))
-            << saver->Said();
-        ASSERT_TRUE(saver->WaitForFrameAfter("HEADLESS-1", 1, PATIENCE)) << saver->Said();
-        ASSERT_TRUE(Balls("HEADLESS-1").has_value());
-        // Input: it hides, gives its buffers back and runs on.
-        ASSERT_TRUE(pointer.MoveBy(30, 20));
-        ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "hidden") == round; }, PATIENCE))
-            << saver->Said();
-        EXPECT_TRUE(WaitFor(
-            [&] { return MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING) == 0; }, PATIENCE))
-            << "the hidden saver holds buffers";
-        EXPECT_TRUE(saver->Running());
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                // Idle: the saver shows, with balls.
+                ASSERT_TRUE(
+                    WaitFor([&] { return saver->Count("saver", "shown") == round; }, PATIENCE))
+                    << saver->Said();
+                ASSERT_TRUE(saver->WaitForFrameAfter("HEADLESS-1", 1, PATIENCE)) << saver->Said();
+                ASSERT_TRUE(Balls("HEADLESS-1").has_value());
+                EXPECT_EQ(saver->Spans().size(), span ? static_cast<std::size_t>(round) : 0u);
+                // Input: it hides, gives its buffers back and runs on.
+                ASSERT_TRUE(pointer.MoveBy(30, 20));
+                ASSERT_TRUE(
+                    WaitFor([&] { return saver->Count("saver", "hidden") == round; }, PATIENCE))
+                    << saver->Said();
+                EXPECT_TRUE(WaitFor(
+                    [&] { return MappingsNamed(saver->Process().Pid(), BUFFER_MAPPING) == 0; },
+                    PATIENCE))
+                    << "the hidden saver holds buffers";
+                EXPECT_TRUE(saver->Running());
+            }
+            const auto layouts = saver->Layouts("HEADLESS-1");
+            ASSERT_GE(layouts.size(), 2u);
+            EXPECT_NE(layouts.front().seed, layouts.back().seed)
+                << "shown again, the saver shows the scene it showed before";
+            saver->Process().Signal(SIGTERM);
+            EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 0) << saver->Said();
+        }();
+        StopAll();
     }
-    saver->Process().Signal(SIGTERM);
-    EXPECT_EQ(saver->WaitForExitCode(PATIENCE), 0) << saver->Said();
 }
 
 // Input that never reached the saver (here on an output it does not cover, as a key typed into

@@ -9,6 +9,7 @@
 #include <linux/input-event-codes.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -96,6 +97,8 @@ TEST_F(SaverOnKwin, EachModeMakesItsKindOfSurfaceDrawsFramesAndEndsWithStatusZer
     };
     const ACase cases[] = {
         {"the saver", {}, OUTPUT, "overlay", WIDTH, HEIGHT, ""},
+        // Its output placed by xdg-output before it is covered.
+        {"the saver with --span", {"--span"}, OUTPUT, "overlay", WIDTH, HEIGHT, ""},
         {"--background", {"--background"}, OUTPUT, "background", WIDTH, HEIGHT, ""},
         // KWin draws the title bar and the close button.
         {"--window", {"--window"}, "window", "window", 640, 480, "server"},
@@ -113,6 +116,10 @@ TEST_F(SaverOnKwin, EachModeMakesItsKindOfSurfaceDrawsFramesAndEndsWithStatusZer
             EXPECT_EQ(layouts[0].height, c.height);
             EXPECT_EQ(layouts[0].scale, "1");
             EXPECT_EQ(saver->LaidOutOutputs(), std::vector<std::string>{c.output});
+            // --span forms its world once, over the one output.
+            const bool spanning =
+                std::find(c.arguments.begin(), c.arguments.end(), "--span") != c.arguments.end();
+            EXPECT_EQ(saver->Spans().size(), spanning ? 1u : 0u) << saver->Said();
             EXPECT_TRUE(saver->WaitForFrameAfter(c.output, 1, PATIENCE))
                 << "it draws no more frames; it said:\n"
                 << saver->Said();
@@ -134,6 +141,8 @@ TEST_F(SaverOnKwin, AtScaleOneAndAHalfItsBuffersAreOfThePhysicalPixels) {
     };
     const ACase cases[] = {
         {"the saver", {}, OUTPUT, 1920, 1080},
+        // Its part of the world, the output's 1920 x 1080 logical pixels, in the same buffers.
+        {"the saver with --span", {"--span"}, OUTPUT, 1920, 1080},
         {"--window", {"--window"}, "window", 640, 480},
     };
     ASSERT_TRUE(StartKwin(1920, 1080, 1.5));
@@ -175,18 +184,26 @@ TEST_F(SaverOnKwin, AtScaleOneAndAHalfItsBuffersAreOfThePhysicalPixels) {
 }
 
 // The output's scale comes to the program after its first layout (KWin gives the fractional
-// scale once the surface is on the output): a change of scale alone keeps the scene, so every
-// layout of the output has the seed of the first.
+// scale once the surface is on the output): a change of scale alone keeps the scene (or the
+// world of --span), so every layout of the output has the seed of the first.
 TEST_F(SaverOnKwin, TheChangeToScaleOneAndAHalfKeepsTheScene) {
     ASSERT_TRUE(StartKwin(1920, 1080, 1.5));
-    saver = std::make_unique<ASaverProcess>(kwin->Socket(), std::vector<std::string>{});
-    ASSERT_TRUE(saver->WaitForLayoutOf(OUTPUT, 2880, 1620, PATIENCE).has_value()) << saver->Said();
-    const auto layouts = saver->Layouts(OUTPUT);
-    for (size_t i = 1; i < layouts.size(); ++i) {
-        EXPECT_EQ(layouts[i].seed, layouts[0].seed)
-            << "layout " << i + 1 << " (" << layouts[i].width << " x " << layouts[i].height
-            << " at " << layouts[i].scale << ") made a new scene; the first was "
-            << layouts[0].width << " x " << layouts[0].height << " at " << layouts[0].scale;
+    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--span"}}) {
+        SCOPED_TRACE(arguments.empty() ? "a scene of its own" : "--span");
+        [&] {
+            saver = std::make_unique<ASaverProcess>(kwin->Socket(), arguments);
+            ASSERT_TRUE(saver->WaitForLayoutOf(OUTPUT, 2880, 1620, PATIENCE).has_value())
+                << saver->Said();
+            const auto layouts = saver->Layouts(OUTPUT);
+            for (size_t i = 1; i < layouts.size(); ++i) {
+                EXPECT_EQ(layouts[i].seed, layouts[0].seed)
+                    << "layout " << i + 1 << " (" << layouts[i].width << " x "
+                    << layouts[i].height << " at " << layouts[i].scale
+                    << ") made a new scene; the first was " << layouts[0].width << " x "
+                    << layouts[0].height << " at " << layouts[0].scale;
+            }
+        }();
+        StopSaver();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <linux/input-event-codes.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,8 @@ TEST_F(SaverOnMutter, TheSaverFallsBackToAFullScreenWindowAndEachModeDrawsAndEnd
     };
     const ACase cases[] = {
         {"the saver", {}, OUTPUT, "fullscreen", WIDTH, HEIGHT, 1, "none"},
+        // Its output placed by xdg-output before it is covered.
+        {"the saver with --span", {"--span"}, OUTPUT, "fullscreen", WIDTH, HEIGHT, 1, "none"},
         // Mutter draws no title bars: the program does, through libdecor.
         {"--window", {"--window"}, "window", "window", 640, 480, 0, "client"},
     };
@@ -103,6 +106,10 @@ TEST_F(SaverOnMutter, TheSaverFallsBackToAFullScreenWindowAndEachModeDrawsAndEnd
             EXPECT_EQ(layouts[0].height, c.height);
             EXPECT_EQ(layouts[0].scale, "1");
             EXPECT_EQ(saver->LaidOutOutputs(), std::vector<std::string>{c.output});
+            // --span forms its world once, over the one output.
+            const bool spanning =
+                std::find(c.arguments.begin(), c.arguments.end(), "--span") != c.arguments.end();
+            EXPECT_EQ(saver->Spans().size(), spanning ? 1u : 0u) << saver->Said();
             EXPECT_TRUE(saver->WaitForFrameAfter(c.output, 1, PATIENCE))
                 << "it draws no more frames; it said:\n"
                 << saver->Said();

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,21 @@ std::optional<ATraceEvent> ParseTrace(const std::string& line) {
         return std::nullopt;
     }
     bool whole = false;
+    if (event.kind == "span") {
+        // Output names, each followed by X,Y,W,H.
+        std::string name = event.output;
+        do {
+            ATracedRect r{name};
+            std::string rect;
+            int used = 0;
+            whole = static_cast<bool>(words >> rect) &&
+                    std::sscanf(rect.c_str(), "%d,%d,%d,%d%n", &r.x, &r.y, &r.width, &r.height,
+                                &used) == 4 &&
+                    static_cast<std::size_t>(used) == rect.size();
+            event.rects.push_back(r);
+        } while (whole && words >> name);
+        return whole ? std::optional<ATraceEvent>(event) : std::nullopt;
+    }
     if (event.kind == "layout") {
         whole =
             static_cast<bool>(words >> event.width >> event.height >> event.scale >> event.seed);
@@ -119,6 +135,16 @@ std::vector<ATraceEvent> ASaverProcess::Layouts(const std::string& output) {
         }
     }
     return layouts;
+}
+
+std::vector<ATraceEvent> ASaverProcess::Spans() {
+    std::vector<ATraceEvent> spans;
+    for (const ATraceEvent& e : Trace()) {
+        if (e.kind == "span") {
+            spans.push_back(e);
+        }
+    }
+    return spans;
 }
 
 std::vector<std::string> ASaverProcess::LaidOutOutputs() {

@@ -1,11 +1,12 @@
 // zephirol-wayland run by a test: on a compositor's socket, with its trace on (one event a line on
 // standard error: `layout OUTPUT WIDTH HEIGHT SCALE SEED`, `frame OUTPUT N`, `gone OUTPUT`,
+// `span OUTPUT X,Y,W,H ...` when --span forms its world over the outputs or forms it anew,
 // `surface OUTPUT KIND` when a surface is made, `decoration window server|client|none` when the
 // window is first configured, `seat NAME` as each seat names itself, `idle SOURCE` for the source
-// of the desktop's idleness, `saver shown` and `saver hidden` with --idle, `lock locked|unlocked`, `keyboard OUTPUT SEAT` and
-// `pointer OUTPUT SEAT` when the compositor gives one of them to a surface), and
-// what the trace says read back in order. The program runs as whoever runs the tests (root in
-// CI): a client of any user reaches the compositor through the socket's absolute path.
+// of the desktop's idleness, `saver shown` and `saver hidden` with --idle, `lock locked|unlocked`,
+// `keyboard OUTPUT SEAT` and `pointer OUTPUT SEAT` when the compositor gives one of them to a
+// surface), and what the trace says read back in order. The program runs as whoever runs the tests
+// (root in CI): a client of any user reaches the compositor through the socket's absolute path.
 #pragma once
 
 #include <map>
@@ -15,11 +16,21 @@
 
 #include "linux/tests/ChildProcess.h"
 
+// An output's rectangle in the compositor's layout, logical pixels, as a span line gives it.
+struct ATracedRect {
+    std::string output;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // One trace line, its fields split.
 struct ATraceEvent {
-    std::string kind; // layout, frame, areas, gone, surface, decoration, seat, keyboard, pointer
-    std::string output;
-    int width = 0; // layout: the buffer's physical pixels
+    // layout, frame, areas, gone, surface, decoration, seat, keyboard, pointer, span
+    std::string kind;
+    std::string output; // a span line's first output
+    int width = 0;      // layout: the buffer's physical pixels
     int height = 0;
     std::string scale; // layout: as written (1, 2, 1.5)
     std::string seed;  // layout
@@ -28,11 +39,12 @@ struct ATraceEvent {
     std::string surfaceKind;
     std::string seat;       // keyboard, pointer: the seat whose device it is
     std::string decoration; // decoration: server, client or none
-    long frame = 0;    // frame: its number since the layout
+    long frame = 0;         // frame: its number since the layout
     // areas: shares of the buffer changed, damaged and drawn per frame since the last report
     double changed = 0;
     double damaged = 0;
     double drawn = 0;
+    std::vector<ATracedRect> rects; // span: every output's rectangle, in the line's order
 };
 
 class ASaverProcess {
@@ -57,6 +69,8 @@ public:
     std::string SurfaceKind(const std::string& output);
     // Who draws the title bar of the window traced as `output` (server, client, none), or empty.
     std::string Decoration(const std::string& output);
+    // The span lines so far, in order.
+    std::vector<ATraceEvent> Spans();
     // The outputs laid out so far, in the order of their first layout.
     std::vector<std::string> LaidOutOutputs();
     // The highest frame number traced for `output` since its last layout; 0 when none.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,76 @@ TEST(FramePacing, RestartMakesTheNextFrameTheFirst) {
     pacing.Restart();
     EXPECT_EQ(pacing.WorldTimeFor(5000), 0.0);
     EXPECT_DOUBLE_EQ(pacing.WorldTimeFor(5010), 10 * pacing.Rate());
+}
+
+// A world that several outputs show moves by the time that passed once, not once for each
+// output: every frame brings it to its own stamp, and a stamp that another output's frame already
+// passed moves nothing.
+TEST(FramePacing, ASharedWorldMovesToTheLatestStampOfAnyOutput) {
+    struct ACase {
+        const char* name;
+        std::vector<std::uint32_t> stamps; // as the frames of every output come, in turn
+        std::vector<double> milliseconds;
+    };
+    const ACase cases[] = {
+        {"the first frame moves nothing", {5000}, {0}},
+        {"two outputs given one moment move the world once",
+         {1000, 1000, 1016, 1016},
+         {0, 0, 16, 0}},
+        {"outputs out of step each move it by the time since the other",
+         {1000, 1005, 1016, 1021},
+         {0, 5, 11, 5}},
+        {"a frame older than the latest moves nothing, and the next counts from the latest",
+         {1000, 1020, 1010, 1036},
+         {0, 20, 0, 16}},
+        {"the clock wraps", {0xFFFFFFF0u, 0x00000004u, 0xFFFFFFF8u, 0x00000014u}, {0, 20, 0, 16}},
+        {"after a long gap the world resumes where it stopped",
+         {0, 16, 60016, 60010, 60032},
+         {0, 16, MAX_FRAME_GAP_MS, 0, 16}},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AFramePacing pacing(7);
+        for (std::size_t i = 0; i < c.stamps.size(); ++i) {
+            EXPECT_DOUBLE_EQ(pacing.WorldTimeTo(c.stamps[i]), c.milliseconds[i] * pacing.Rate())
+                << "frame " << i;
+        }
+    }
+}
+
+// Outputs at 60 and 144 Hz whose frames come in any interleaving (each output's own in order):
+// the world moves by the time from the first frame to the latest, as one output's frames move it.
+TEST(FramePacing, ASharedWorldMovesByTheTimeThatPassedWhateverTheOrderOfTheOutputs) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint32_t start = 0xFFFFF000u + static_cast<std::uint32_t>(round) * 97u;
+        std::vector<std::uint32_t> sixty;
+        std::vector<std::uint32_t> fast;
+        for (int k = 0; k < 120; ++k) {
+            sixty.push_back(static_cast<std::uint32_t>(start + 3 + k * 1000LL / 60));
+        }
+        for (int k = 0; k < 288; ++k) {
+            fast.push_back(static_cast<std::uint32_t>(start + k * 1000LL / 144));
+        }
+        AFramePacing pacing(20);
+        double moved = 0.0;
+        std::size_t a = 0;
+        std::size_t b = 0;
+        std::optional<std::uint32_t> first;
+        std::uint32_t latest = 0;
+        while (a < sixty.size() || b < fast.size()) {
+            const bool fromSixty = b == fast.size() || (a < sixty.size() && random() % 2 == 0);
+            const std::uint32_t stamp = fromSixty ? sixty[a++] : fast[b++];
+            moved += pacing.WorldTimeTo(stamp);
+            if (!first) {
+                first = latest = stamp;
+            } else if (static_cast<std::uint32_t>(stamp - latest) < 0x80000000u) {
+                latest = stamp;
+            }
+        }
+        EXPECT_NEAR(moved, ElapsedTicks(latest, *first) * pacing.Rate(), 1e-9);
+    }
 }
 
 // The Windows saver steps StepLength(speed) every 13 ms; frames at 60 Hz and at 144 Hz, stamped

@@ -78,6 +78,8 @@ TEST(ParseWaylandCommandLine, ReadsSpanWithEveryMode) {
         {{"--span"}, true, wmSaver},
         {{"--background", "-span"}, true, wmBackground},
         {{"--span", "--no-span", "--idle", "60"}, false, wmSaver},
+        // No error: a window is one scene with or without it.
+        {{"--window", "--span"}, true, wmWindow},
     };
     for (const ACase& c : cases) {
         SCOPED_TRACE(Spelled(c.words));
