@@ -66,8 +66,17 @@ const std::vector<ABall>& APixelScene::BallsToDraw() {
     // World coordinates to the part's screen coordinates, then to the frame's pixels.
     const double shiftX = span->Region().OriginX() - part.left;
     const double shiftY = span->Region().OriginY() - part.top;
+    // The part in world coordinates, a pixel wider all round than any rounding: a ball whose
+    // square lies wholly beyond it is on another monitor, settled before any sum in pixels.
+    const double partLeft = -shiftX - 1.0;
+    const double partTop = -shiftY - 1.0;
+    const double partRight = -shiftX + part.Width() + 1.0;
+    const double partBottom = -shiftY + part.Height() + 1.0;
     for (const ABall& ball : span->World().balls) {
-        if (ball.sprite == nullptr) {
+        const double half = ball.diameter * 0.5;
+        if (ball.sprite == nullptr || ball.position.x + half < partLeft ||
+            ball.position.x - half > partRight || ball.position.y + half < partTop ||
+            ball.position.y - half > partBottom) {
             continue;
         }
         ABall shown;

@@ -63,8 +63,10 @@ public:
     // that touches to within rounding and approaches touches now (0).
     double ContactTime(const ABall& first, const ABall& second) const;
     // Rebuilds collidingGroups (one group per pair that touches before either ball's next wall
-    // contact, sorted by time) and returns the earliest time, or NO_COLLISION.
-    double BuildCollidingGroups();
+    // contact, sorted by time) and returns the earliest time, or NO_COLLISION. Pairs that touch
+    // only after `horizon` may be left out (a step looks no further than its end and the first
+    // wall contact); every pair that touches at or before it is there.
+    double BuildCollidingGroups(double horizon = NO_COLLISION);
     // Empties collidingGroups. The group objects stay in the world's pool for the next build.
     void ClearCollidingGroups();
 
@@ -86,6 +88,13 @@ private:
     void ResolveDueGroups(double tb);
     void ComputeRegionWallTimes(ABall& ball) const;
     void HandleRegionWallContacts();
+
+    // Where each ball can reach along x and y before its next wall contact or the horizon: a pair
+    // whose reaches do not overlap cannot touch before that, and needs no contact time.
+    struct ASweptReach {
+        double lowX, highX, lowY, highY;
+    };
+    std::vector<ASweptReach> reaches; // one per ball, rebuilt by every BuildCollidingGroups
 
     // Every group object ever made; the first groupsInUse are those in collidingGroups.
     std::vector<std::unique_ptr<ACollidingGroup>> groupPool;

@@ -113,7 +113,9 @@ void ABallEnvironment::Step(double dt) {
     for (;;) {
         SortBallsByNextWallTime();
         const double tw = balls.front().nextWallTime; // earliest wall contact
-        const double tb = BuildCollidingGroups();     // earliest ball contact
+        // Earliest ball contact: one after the first wall contact or the step's end is not
+        // acted on in this iteration, so the pairs need not be tested that far.
+        const double tb = BuildCollidingGroups(tw < remaining ? tw : remaining);
         const double t = tw < tb ? tw : tb;
         if (t > remaining) {
             Advance(remaining);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# wayland-span-bench.sh [BUILD_DIR] [SECONDS] [ROUNDS] — what --span costs: zephirol-wayland with
-# 50 balls on a headless sway (pixman) of two outputs of 1920 x 1080 side by side (60 Hz), with a
-# scene on each output and with one world over both (--span), in turns, ROUNDS (3) times each for
+# wayland-span-bench.sh [BUILD_DIR] [SECONDS] [ROUNDS] — what --span costs: zephirol-wayland on a
+# headless sway (pixman) of two outputs of 1920 x 1080 side by side (60 Hz), with a scene of 50
+# balls on each output, a scene of 25 on each (as many balls in all as the span), and one world of
+# 50 over both (--span), in turns, ROUNDS (3) times each for
 # SECONDS (20). A program run by hand, not a test. For each run it prints the processor time per
 # second of zephirol-wayland and of sway (user and system time from /proc/PID/stat, from 3 s after
 # the start, past the first frames) and the frames a second each output drew; then the mean of
@@ -96,28 +97,28 @@ measure() {
         'BEGIN { printf "%.3f %.3f %s\n", p / hz / (to - from), s / hz / (to - from), r }'
 }
 
-echo "== zephirol-wayland, 50 balls, headless sway (pixman), two outputs of 1920 x 1080 at 60 Hz"
+echo "== zephirol-wayland, headless sway (pixman), two outputs of 1920 x 1080 at 60 Hz"
 echo "   processor time per second of zephirol-wayland and of sway, $seconds s a run"
 declare -A sum_program sum_sway
-for way in scenes span; do
+for way in scenes halves span; do
     sum_program[$way]=0
     sum_sway[$way]=0
 done
 for round in $(seq "$rounds"); do
-    for way in scenes span; do
-        if [ "$way" = span ]; then
-            set -- --span
-        else
-            set --
-        fi
+    for way in scenes halves span; do
+        case "$way" in
+        span) set -- --span ;;
+        halves) set -- --count 25 ;; # the last --count counts
+        *) set -- ;;
+        esac
         read -r p s f1 f2 < <(measure "$@")
-        printf 'round %d, %-6s zephirol-wayland %s, sway %s; frames a second %s and %s\n' \
+        printf 'round %d, %-7s zephirol-wayland %s, sway %s; frames a second %s and %s\n' \
             "$round" "$way:" "$p" "$s" "$f1" "$f2"
         sum_program[$way]=$(awk -v a="${sum_program[$way]}" -v b="$p" 'BEGIN { print a + b }')
         sum_sway[$way]=$(awk -v a="${sum_sway[$way]}" -v b="$s" 'BEGIN { print a + b }')
     done
 done
-for way in scenes span; do
+for way in scenes halves span; do
     awk -v p="${sum_program[$way]}" -v s="${sum_sway[$way]}" -v n="$rounds" -v w="$way" \
-        'BEGIN { printf "mean, %-6s zephirol-wayland %.3f, sway %.3f\n", w ":", p / n, s / n }'
+        'BEGIN { printf "mean, %-7s zephirol-wayland %.3f, sway %.3f\n", w ":", p / n, s / n }'
 done
