@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "scene/SceneBuilding.h"
 #include "world/BallEnvironment.h"
+#include "world/Region.h"
+#include "world/tests/RandomScene.h"
 #include "world/tests/TestBall.h"
 
 namespace {
@@ -144,6 +149,95 @@ TEST(ContactPrediction, GroupsSortedByTimeAndSimultaneousContactsKeptApart) {
     EXPECT_EQ(world.collidingGroups.size(), 3u);
     world.ClearCollidingGroups();
     EXPECT_TRUE(world.collidingGroups.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every pair tested by the rule, in list order: the groups BuildCollidingGroups must give, as
+// (first, second, time), sorted by time with ties in the order of testing.
+struct AExpectedGroup {
+    const ABall* first;
+    const ABall* second;
+    double time;
+};
+
+std::vector<AExpectedGroup> EveryPairByTheRule(const ABallEnvironment& world) {
+    std::vector<AExpectedGroup> groups;
+    for (std::size_t i = 0; i < world.balls.size(); ++i) {
+        for (std::size_t j = i + 1; j < world.balls.size(); ++j) {
+            const ABall& a = world.balls[i];
+            const ABall& b = world.balls[j];
+            const double t = world.ContactTime(a, b);
+            if (t < NO_COLLISION && t >= 0.0 && t < a.nextWallTime && t < b.nextWallTime) {
+                groups.push_back({&a, &b, t});
+            }
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& x, const auto& y) { return x.time < y.time; });
+    return groups;
+}
+
+// The groups up to a horizon are those of testing every pair, however far the horizon lies: in
+// crowded running scenes, in a box and over a region, with no horizon, the step's own and the
+// first wall contact.
+TEST(ContactPrediction, GroupsUpToTheHorizonAreThoseOfEveryPair) {
+    struct ACase {
+        const char* what;
+        std::vector<AScreenRect> monitors; // empty: a random scene in a box
+        int count;
+    };
+    const ACase cases[] = {
+        {"a crowded box", {}, 50},
+        {"two monitors at different heights", {{0, 0, 640, 360}, {640, 60, 1040, 300}}, 50},
+    };
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ABallEnvironment world;
+        if (c.monitors.empty()) {
+            ARandomSceneParams params;
+            params.width = 800;
+            params.height = 600;
+            params.count = c.count;
+            params.seed = 31;
+            BuildRandomScene(world, params);
+        } else {
+            BuildRegionScene(
+                world, ARegion(c.monitors), c.monitors.front(), c.count, 31,
+                [](int, double) -> ASpriteHandle { return nullptr; }, [](ASpriteHandle) {});
+        }
+        int groupsSeen = 0;
+        for (int step = 0; step < 600; ++step) {
+            world.Step(1.5);
+            world.ComputeAllWallTimes();
+            const std::vector<AExpectedGroup> expected = EveryPairByTheRule(world);
+            double firstWall = NO_COLLISION;
+            for (const ABall& b : world.balls) {
+                firstWall = std::min(firstWall, b.nextWallTime);
+            }
+            for (const double horizon : {NO_COLLISION, 1.5, firstWall, 0.0}) {
+                world.BuildCollidingGroups(horizon);
+                std::size_t k = 0;
+                for (const AExpectedGroup& e : expected) {
+                    if (e.time > horizon) {
+                        break;
+                    }
+                    ASSERT_LT(k, world.collidingGroups.size())
+                        << "step " << step << ", horizon " << horizon << ": a group is missing";
+                    const ACollidingGroup& g = *world.collidingGroups[k];
+                    ASSERT_EQ(g.first, e.first) << "step " << step << ", group " << k;
+                    ASSERT_EQ(g.second, e.second) << "step " << step << ", group " << k;
+                    ASSERT_EQ(g.time, e.time) << "step " << step << ", group " << k;
+                    ++k;
+                    ++groupsSeen;
+                }
+            }
+            world.ClearCollidingGroups();
+        }
+        EXPECT_GT(groupsSeen, 100) << "the scene gave too few contacts to show anything";
+    }
 }
 
 } // namespace
