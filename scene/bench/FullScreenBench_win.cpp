@@ -6,10 +6,12 @@
 // window against a whole frame, what goes on to the X server under Wine (the boxes of the groups
 // of changed areas, against one box over all of them), and the memory of the back buffers, with
 // 50 balls on every monitor. It writes "Number" = 50 to the settings key and deletes the key when
-// done.
+// done. Arguments NUMBER and SPAN (0 or 1) write those instead: `full_screen_bench.exe 50 1` is one
+// scene of 50 balls across the monitors, `full_screen_bench.exe 25 0` a scene of 25 on each.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -27,8 +29,10 @@ long long BitmapBytes(HBITMAP bitmap) {
 
 } // namespace
 
-int main() {
-    WriteSettingsDwords({{"Number", 50}});
+int main(int argc, char** argv) {
+    const DWORD number = argc > 1 ? static_cast<DWORD>(std::atoi(argv[1])) : 50;
+    const DWORD span = argc > 2 ? static_cast<DWORD>(std::atoi(argv[2])) : 0;
+    WriteSettingsDwords({{"Number", number}, {"Speed", 7}, {"RndNum", 0}, {"Span", span}});
 
     std::vector<double> startUps, draws;
     // Per frame after the first, summed over the scenes.
@@ -91,7 +95,7 @@ int main() {
             size_t balls = saver.environment->balls.size();
             for (const AMonitorScene& scene : saver.otherScenes) {
                 bytes += BitmapBytes(scene.backBuffer);
-                balls += scene.environment->balls.size();
+                balls += scene.environment ? scene.environment->balls.size() : 0; // spanning: none
             }
             RECT window{};
             GetWindowRect(saver.hWnd, &window);
