@@ -29,8 +29,9 @@ void APixelScene::Layout(int width, int height, unsigned seed, std::uint32_t* me
             return newSprites.back().sprite.get();
         },
         [&newSprites](ASpriteHandle sprite) {
-            newSprites.erase(std::find_if(newSprites.begin(), newSprites.end(),
-                                          [sprite](const auto& s) { return s.sprite.get() == sprite; }));
+            newSprites.erase(
+                std::find_if(newSprites.begin(), newSprites.end(),
+                             [sprite](const auto& s) { return s.sprite.get() == sprite; }));
         });
     // The old sprites go only now that no ball points to them.
     world = std::move(newWorld);

@@ -1,6 +1,7 @@
 // What the command lines of the Linux front ends share: the scene's options (--count, --speed,
 // --random, --no-random) with the ranges of the Windows settings, --on-battery (linux/PowerRule.h),
-// --span and --no-span, --help and --version, and the way a word is read. Options take one dash or two (`-count 5`,
+// --span and --no-span, --help and --version, and the way a word is read. Options take one dash or
+// two (`-count 5`,
 // `--count 5`, `--count=5`), as xscreensaver's own hacks do; numbers out of range are brought into
 // it, as the Windows settings dialog's track bars do. Portable: plain text in, plain values out.
 #pragma once

@@ -275,11 +275,11 @@ std::vector<ASpriteHandle> ReformRegionScene(ABallEnvironment& world, const AReg
         ball.position.y += shiftY;
         bool stays = !region.IsEmpty() && region.Contains(ball);
         stays = stays && std::none_of(kept.begin(), kept.end(), [&ball](const ABall& other) {
-            const double dx = other.position.x - ball.position.x;
-            const double dy = other.position.y - ball.position.y;
-            const double reach = other.radius + ball.radius;
-            return dx * dx + dy * dy <= reach * reach;
-        });
+                    const double dx = other.position.x - ball.position.x;
+                    const double dy = other.position.y - ball.position.y;
+                    const double reach = other.radius + ball.radius;
+                    return dx * dx + dy * dy <= reach * reach;
+                });
         (stays ? kept : homeless).push_back(ball);
     }
     std::vector<ASpriteHandle> dropped;

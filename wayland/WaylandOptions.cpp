@@ -37,7 +37,8 @@ AWaylandCommandLine ParseWaylandCommandLine(int argc, const char* const* argv) {
             const std::optional<int> seconds = ParseWholeNumber(value->c_str());
             if (!seconds || *seconds < 1 || *seconds > MAX_IDLE_SECONDS) {
                 result.error = "--idle needs the seconds without input before the saver shows, 1 "
-                               "to " + std::to_string(MAX_IDLE_SECONDS) + ", not \"" + *value + "\"";
+                               "to " +
+                               std::to_string(MAX_IDLE_SECONDS) + ", not \"" + *value + "\"";
                 return result;
             }
             o.idleSeconds = *seconds;

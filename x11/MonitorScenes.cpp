@@ -38,8 +38,7 @@ void AMonitorScenes::Layout(int width, int height, const std::vector<ASceneArea>
         std::uint32_t* corner = frame.Height() > 0 ? frame.Row(area.y) + area.x : nullptr;
         const int rowStride = memory != nullptr ? stride : width;
         if (spanWorld) {
-            scene->ShowPart(*spanWorld,
-                            {area.x, area.y, area.x + area.width, area.y + area.height},
+            scene->ShowPart(*spanWorld, {area.x, area.y, area.x + area.width, area.y + area.height},
                             area.width, area.height, corner, rowStride);
         } else {
             scene->Layout(area.width, area.height, seeds(static_cast<unsigned>(scenes.size())),

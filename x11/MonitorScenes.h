@@ -3,8 +3,8 @@
 // Each scene has its own balls in a world box of its part's size, drawn into its part of one frame
 // of the window's size; what no part covers stays black. Spanning (--span), the parts share one
 // world instead, walled in by their union: each part draws its own piece of it, clipped at its
-// monitor's edges, so a ball passes from one monitor to the next where they meet. Portable: the parts come in as plain
-// rectangles, and each front end shows the areas that Draw names.
+// monitor's edges, so a ball passes from one monitor to the next where they meet. Portable: the
+// parts come in as plain rectangles, and each front end shows the areas that Draw names.
 #pragma once
 
 #include <functional>
@@ -26,9 +26,9 @@ public:
     // Lays out one scene per part of a width x height window (parts outside it are clipped away,
     // parts left empty are dropped; no part at all gives one scene over the whole window), the
     // scene of part i seeded with seeds(i); spanning, one world over two or more parts, seeded
-    // with seeds(0), its ball sizes from the first part (the primary monitor's). The frame is drawn in `memory` when it is given (rows
-    // `stride` pixels apart, all black), else in memory of its own. The next Draw shows the whole
-    // frame.
+    // with seeds(0), its ball sizes from the first part (the primary monitor's). The frame is drawn
+    // in `memory` when it is given (rows `stride` pixels apart, all black), else in memory of its
+    // own. The next Draw shows the whole frame.
     void Layout(int width, int height, const std::vector<ASceneArea>& parts,
                 const ASceneSeeds& seeds, std::uint32_t* memory = nullptr, int stride = 0);
 

@@ -80,11 +80,13 @@ TEST(SpanScene, EveryPartShowsWhatTheWholeShowsThereAtAnyScale) {
             if (left < edge - 2.0 && right > edge + 2.0) {
                 const AScreenRect second = Scaled(MONITORS[1], scale);
                 const int top = static_cast<int>((crossing.position.y - crossing.radius) * scale);
-                const int bottom = static_cast<int>((crossing.position.y + crossing.radius) * scale);
-                seenOnBoth = seenOnBoth ||
-                             (Lit(parts[0]->Frame(), {static_cast<int>(edge) - 2, top,
-                                                      static_cast<int>(edge), bottom}) &&
-                              Lit(parts[1]->Frame(), {0, top - second.top, 2, bottom - second.top}));
+                const int bottom =
+                    static_cast<int>((crossing.position.y + crossing.radius) * scale);
+                seenOnBoth =
+                    seenOnBoth ||
+                    (Lit(parts[0]->Frame(),
+                         {static_cast<int>(edge) - 2, top, static_cast<int>(edge), bottom}) &&
+                     Lit(parts[1]->Frame(), {0, top - second.top, 2, bottom - second.top}));
             }
         }
         EXPECT_TRUE(seenOnBoth) << "the ball crossing the edge shows on both monitors at once";
@@ -129,8 +131,8 @@ TEST(SpanScene, NothingIsDrawnWhereNoMonitorIs) {
             ASSERT_TRUE(span.Region().Contains(ball, 1e-6))
                 << ball.position.x << "," << ball.position.y << " frame " << frame;
             const AScreenRect square = SpriteSquareOf(ball);
-            nearTheStrips += !Intersection(square, above).IsEmpty() ||
-                             !Intersection(square, below).IsEmpty();
+            nearTheStrips +=
+                !Intersection(square, above).IsEmpty() || !Intersection(square, below).IsEmpty();
         }
         ASSERT_FALSE(lit(above)) << "frame " << frame;
         ASSERT_FALSE(lit(below)) << "frame " << frame;

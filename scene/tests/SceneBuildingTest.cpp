@@ -424,16 +424,22 @@ struct AReformCase {
 
 TEST(ReformRegionScene, KeepsWhatStaysOnScreenAndPlacesTheRestInside) {
     const AReformCase cases[] = {
-        {"the second monitor goes", {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
-         {{0, 0, 1920, 1080}}, true},
+        {"the second monitor goes",
+         {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         {{0, 0, 1920, 1080}},
+         true},
         {"a third monitor comes, left of the first (the corner moves)",
          {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
-         {{-1280, 0, 0, 1024}, {0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}, false},
+         {{-1280, 0, 0, 1024}, {0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
+         false},
         {"the second monitor moves down by half",
          {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}},
-         {{0, 0, 1920, 1080}, {1920, 512, 3200, 1536}}, true},
-        {"one monitor becomes two", {{0, 0, 1920, 1080}},
-         {{0, 0, 1920, 1080}, {0, 1080, 1920, 2160}}, false},
+         {{0, 0, 1920, 1080}, {1920, 512, 3200, 1536}},
+         true},
+        {"one monitor becomes two",
+         {{0, 0, 1920, 1080}},
+         {{0, 0, 1920, 1080}, {0, 1080, 1920, 2160}},
+         false},
     };
     for (const AReformCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,8 +457,8 @@ TEST(ReformRegionScene, KeepsWhatStaysOnScreenAndPlacesTheRestInside) {
         }
         std::map<ASpriteHandle, AVector> screen; // where each ball is on the screen
         for (const ABall& b : world.balls) {
-            screen[b.sprite] = AVector(b.position.x + before.OriginX(),
-                                       b.position.y + before.OriginY(), 0.0);
+            screen[b.sprite] =
+                AVector(b.position.x + before.OriginX(), b.position.y + before.OriginY(), 0.0);
         }
         std::map<ASpriteHandle, double> speeds;
         for (const ABall& b : world.balls) {

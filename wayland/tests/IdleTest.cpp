@@ -148,8 +148,8 @@ TEST_F(IdleOnSway, IdleHidesWhileTheSessionIsLocked) {
     AMockLogind logind;
     ASSERT_TRUE(logind.Ready()) << logind.Log();
     ASSERT_TRUE(StartSway({{640, 480}}));
-    saver = std::make_unique<ASaverProcess>(
-        sway->Socket(), std::vector<std::string>{"--idle", "1"}, logind.Environment());
+    saver = std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{"--idle", "1"},
+                                            logind.Environment());
     ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "shown") == 1; }, PATIENCE))
         << saver->Said();
     ASSERT_TRUE(logind.SetLockedHint(true));
@@ -170,7 +170,8 @@ TEST_F(IdleOnSway, AnIdleInhibitorKeepsTheSaverAway) {
     ASaverProcess player(sway->Socket(), {"--window"});
     ASSERT_TRUE(player.WaitForFirstFrame("window", PATIENCE).has_value()) << player.Said();
     ASSERT_TRUE(sway->Command("[app_id=\"zephirol-wayland\"] inhibit_idle open"));
-    saver = std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{"--idle", "1"});
+    saver =
+        std::make_unique<ASaverProcess>(sway->Socket(), std::vector<std::string>{"--idle", "1"});
     ASSERT_TRUE(WaitFor([&] { return saver->Count("idle", "kde-idle") > 0; }, PATIENCE))
         << saver->Said();
     usleep(3000 * 1000);

@@ -197,10 +197,9 @@ TEST_F(SaverOnKwin, TheChangeToScaleOneAndAHalfKeepsTheScene) {
             const auto layouts = saver->Layouts(OUTPUT);
             for (size_t i = 1; i < layouts.size(); ++i) {
                 EXPECT_EQ(layouts[i].seed, layouts[0].seed)
-                    << "layout " << i + 1 << " (" << layouts[i].width << " x "
-                    << layouts[i].height << " at " << layouts[i].scale
-                    << ") made a new scene; the first was " << layouts[0].width << " x "
-                    << layouts[0].height << " at " << layouts[0].scale;
+                    << "layout " << i + 1 << " (" << layouts[i].width << " x " << layouts[i].height
+                    << " at " << layouts[i].scale << ") made a new scene; the first was "
+                    << layouts[0].width << " x " << layouts[0].height << " at " << layouts[0].scale;
             }
         }();
         StopSaver();
@@ -321,7 +320,8 @@ TEST_F(SaverOnKwin, IdleShowsTheSaverAfterTheIdleTimeAndHidesItOnInput) {
     AKwinFakeInput input(kwin->Socket());
     ASSERT_TRUE(input.Ready()) << input.Failure();
     ASSERT_TRUE(input.MoveBy(1, 1));
-    saver = std::make_unique<ASaverProcess>(kwin->Socket(), std::vector<std::string>{"--idle", "2"});
+    saver =
+        std::make_unique<ASaverProcess>(kwin->Socket(), std::vector<std::string>{"--idle", "2"});
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(WaitFor([&] { return saver->Count("saver", "shown") == round; }, PATIENCE))

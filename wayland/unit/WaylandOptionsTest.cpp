@@ -165,7 +165,8 @@ TEST(ParseWaylandCommandLine, RefusesWhatItDoesNotKnow) {
         {{"--background", "--window"}, "--background draws on the desktop"},
         {{"--fullscreen", "--background"}, "--background draws on the desktop"},
         {{"--idle"}, "--idle needs a value"},
-        {{"--idle", "0"}, "--idle needs the seconds without input before the saver shows, 1 to 86400"},
+        {{"--idle", "0"},
+         "--idle needs the seconds without input before the saver shows, 1 to 86400"},
         {{"--idle=-5"}, "1 to 86400, not \"-5\""},
         {{"--idle", "86401"}, "1 to 86400"},
         {{"--idle", "5m"}, "not \"5m\""},
@@ -183,8 +184,8 @@ TEST(WaylandUsage, NamesEveryOption) {
     const std::string usage = WaylandUsage();
     for (const char* option :
          {"Usage: zephirol-wayland", "--count N", "--speed N", "--random", "--no-random",
-          "--output NAME", "--idle SECONDS", "--background", "--window", "--fullscreen",
-          "--span", "--no-span", "--on-battery W", "--help", "--version", "1 to 50", "1 (slowest) to 20"}) {
+          "--output NAME", "--idle SECONDS", "--background", "--window", "--fullscreen", "--span",
+          "--no-span", "--on-battery W", "--help", "--version", "1 to 50", "1 (slowest) to 20"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }

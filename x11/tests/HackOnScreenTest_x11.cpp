@@ -538,9 +538,10 @@ TEST_F(HackOnScreen, SpanningTheRootLetsBallsCrossFromOneMonitorToTheOther) {
     Display* display = screen.Connection();
     const Window root = DefaultRootWindow(display);
     hack = std::make_unique<AChildProcess>(
-        HackProgram(), std::vector<std::string>{"--root", "--span", "--count", "2", "--speed", "20"},
-        Environment({{"ZEPHIROL_MONITORS", layout},
-                     {"LD_LIBRARY_PATH", ZEPHIROL_XINERAMA_STANDIN_DIR}}));
+        HackProgram(),
+        std::vector<std::string>{"--root", "--span", "--count", "2", "--speed", "20"},
+        Environment(
+            {{"ZEPHIROL_MONITORS", layout}, {"LD_LIBRARY_PATH", ZEPHIROL_XINERAMA_STANDIN_DIR}}));
     // Both monitors show their ball, and nothing else was drawn yet.
     const auto started = screen.ReadUntil(
         root,
@@ -564,8 +565,8 @@ TEST_F(HackOnScreen, SpanningTheRootLetsBallsCrossFromOneMonitorToTheOther) {
             straddled = BallPixelsIn(*census, {seamLeft.left, y, seamLeft.right, y + 1}) > 0 &&
                         BallPixelsIn(*census, {seamRight.left, y, seamRight.right, y + 1}) > 0;
         }
-        emptied = emptied || BallPixelsIn(*census, first) == 0 ||
-                  BallPixelsIn(*census, second) == 0;
+        emptied =
+            emptied || BallPixelsIn(*census, first) == 0 || BallPixelsIn(*census, second) == 0;
     }
     EXPECT_TRUE(straddled) << "no ball was seen across the seam within a minute";
     EXPECT_TRUE(emptied) << "neither monitor was ever left without a ball within a minute";

@@ -185,11 +185,10 @@ TEST(MonitorScenes, SpanningPartsShareOneWorldAndDrawItWhereTheirMonitorsAre) {
         whole.Draw();
         for (int y = 0; y < HEIGHT; ++y) {
             for (int x = 0; x < WIDTH; ++x) {
-                const bool outside = std::any_of(std::begin(none), std::end(none),
-                                                 [x, y](const AScreenRect& r) {
-                                                     return x >= r.left && x < r.right &&
-                                                            y >= r.top && y < r.bottom;
-                                                 });
+                const bool outside =
+                    std::any_of(std::begin(none), std::end(none), [x, y](const AScreenRect& r) {
+                        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    });
                 ASSERT_EQ(scenes.Frame().At(x, y), outside ? 0u : whole.Frame().At(x, y))
                     << "pixel " << x << "," << y << " frame " << f;
             }
