@@ -64,15 +64,19 @@ const std::vector<ABall>& APixelScene::BallsToDraw() {
     }
     partBalls.clear();
     const AScreenRect all{0, 0, frame.Width(), frame.Height()};
-    // World coordinates to the part's screen coordinates, then to the frame's pixels.
-    const double shiftX = span->Region().OriginX() - part.left;
-    const double shiftY = span->Region().OriginY() - part.top;
-    // The part in world coordinates, a pixel wider all round than any rounding: a ball whose
-    // square lies wholly beyond it is on another monitor, settled before any sum in pixels.
-    const double partLeft = -shiftX - 1.0;
-    const double partTop = -shiftY - 1.0;
-    const double partRight = -shiftX + part.Width() + 1.0;
-    const double partBottom = -shiftY + part.Height() + 1.0;
+    // Each square is placed as in a frame over the whole world at this scale, then moved by the
+    // part's corner in whole pixels: parts of one scale that meet place a ball crossing between
+    // them to the same pixel, with no seam.
+    const double fromX = part.left - span->Region().OriginX(); // the part in world coordinates
+    const double fromY = part.top - span->Region().OriginY();
+    const int cornerX = static_cast<int>(std::lround(fromX * partScale));
+    const int cornerY = static_cast<int>(std::lround(fromY * partScale));
+    // A ball whose square lies wholly beyond the part, a pixel wider all round than any rounding,
+    // is on another monitor: settled before any sum in pixels.
+    const double partLeft = fromX - 1.0;
+    const double partTop = fromY - 1.0;
+    const double partRight = fromX + part.Width() + 1.0;
+    const double partBottom = fromY + part.Height() + 1.0;
     for (const ABall& ball : span->World().balls) {
         const double half = ball.diameter * 0.5;
         if (ball.sprite == nullptr || ball.position.x + half < partLeft ||
@@ -80,15 +84,24 @@ const std::vector<ABall>& APixelScene::BallsToDraw() {
             ball.position.y - half > partBottom) {
             continue;
         }
-        ABall shown;
-        shown.position = AVector((ball.position.x + shiftX) * partScale,
-                                 (ball.position.y + shiftY) * partScale, 0.0);
-        shown.diameter = ball.diameter * partScale;
-        shown.radius = shown.diameter * 0.5;
-        if (Intersection(SpriteSquareOf(shown), all).IsEmpty()) {
+        ABall whole; // as a frame over the whole world places it
+        whole.position =
+            AVector(ball.position.x * partScale, ball.position.y * partScale, 0.0);
+        whole.diameter = ball.diameter * partScale;
+        const AScreenRect square = SpriteSquareOf(whole);
+        const int left = square.left - cornerX;
+        const int top = square.top - cornerY;
+        const int side = square.Width();
+        if (Intersection({left, top, left + side, top + side}, all).IsEmpty()) {
             continue; // on another monitor
         }
-        shown.sprite = PartSprite(ball.sprite, shown.diameter);
+        ABall shown;
+        // A whole-pixel side and the centre half of it from the corner: SpriteSquareOf gives back
+        // exactly this square (every number here is a multiple of one half, held exactly).
+        shown.diameter = side;
+        shown.radius = side * 0.5;
+        shown.position = AVector(left + side * 0.5, top + side * 0.5, 0.0);
+        shown.sprite = PartSprite(ball.sprite, whole.diameter);
         if (shown.sprite != nullptr) {
             partBalls.push_back(shown);
         }

@@ -1,7 +1,6 @@
 #include "scene/FrameDamage.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -19,11 +18,10 @@ bool WorthJoining(const AScreenRect& a, const AScreenRect& b) {
 
 AScreenRect SpriteSquareOf(const ABall& ball) {
     // The same expressions as the full redraw always used: the exact doubles decide the pixel.
-    // Rounded down, which for a square inside the frame is what truncation gives; a square that
-    // starts left of or above the frame (a ball crossing into another monitor's part) keeps its
-    // place to the pixel.
-    const int x = static_cast<int>(std::floor(ball.position.x - ball.diameter * 0.5));
-    const int y = static_cast<int>(std::floor(ball.position.y - ball.diameter * 0.5));
+    // Truncated toward zero, as that redraw places a sprite: a ball against the top or left wall
+    // has a square that starts above or left of the frame (the picture is wider than the ball).
+    const int x = static_cast<int>(ball.position.x - ball.diameter * 0.5);
+    const int y = static_cast<int>(ball.position.y - ball.diameter * 0.5);
     const int side = static_cast<int>(ball.diameter);
     return {x, y, x + side, y + side};
 }
