@@ -158,8 +158,31 @@ TEST_F(SpanOnSway, ABallLeavesOneOutputAndArrivesOnTheOtherDrawnOnBothAsItCrosse
             int firstDiameter = 0;    // the ball's on each output's own picture, physical pixels
             int secondDiameter = 0;
             const auto deadline = AClock::now() + 60s;
+            // A ball crosses the seam in a few frames, and a picture of the whole layout takes
+            // long (under the sanitizers above all): once all else is seen, only a strip three
+            // pixels either side of the seam is taken, many times as often.
+            const auto straddles = [&](const ACensus& picture, int left) {
+                const int bottom = picture.height;
+                const ALit leftOfSeam = LitIn(picture, {left, 0, left + 3, bottom});
+                const ALit rightOfSeam = LitIn(picture, {left + 3, 0, left + 6, bottom});
+                return leftOfSeam.Any() && rightOfSeam.Any() &&
+                       !Intersection({0, leftOfSeam.box.top, 1, leftOfSeam.box.bottom},
+                                     {0, rightOfSeam.box.top, 1, rightOfSeam.box.bottom})
+                            .IsEmpty();
+            };
             while (AClock::now() < deadline &&
                    !(crossedOver && straddled && firstDiameter > 0 && secondDiameter > 0)) {
+                if (crossedOver && firstDiameter > 0 && secondDiameter > 0) {
+                    const auto strip =
+                        sway->PictureOfLayout(L::SEAM - 3, L::DROP, 6, L::HEIGHT - L::DROP);
+                    ASSERT_TRUE(strip.has_value());
+                    if (straddles(*strip, 0)) {
+                        KeepPicture(*strip, scale == 1.0 ? "span-crossing-strip"
+                                                         : "span-crossing-strip-scale-2");
+                        straddled = true;
+                    }
+                    continue;
+                }
                 const auto picture =
                     sway->PictureOfLayout(0, 0, L::SEAM + L::WIDTH, L::DROP + L::HEIGHT);
                 ASSERT_TRUE(picture.has_value());
@@ -184,13 +207,7 @@ TEST_F(SpanOnSway, ABallLeavesOneOutputAndArrivesOnTheOtherDrawnOnBothAsItCrosse
                 }
                 sides.push_back(side);
                 // At the seam on both sides: the rows it covers there overlap, as one ball's.
-                const ALit leftOfSeam = LitIn(*picture, {L::SEAM - 3, L::DROP, L::SEAM, L::HEIGHT});
-                const ALit rightOfSeam =
-                    LitIn(*picture, {L::SEAM, L::DROP, L::SEAM + 3, L::HEIGHT});
-                if (leftOfSeam.Any() && rightOfSeam.Any() &&
-                    !Intersection({0, leftOfSeam.box.top, 1, leftOfSeam.box.bottom},
-                                  {0, rightOfSeam.box.top, 1, rightOfSeam.box.bottom})
-                         .IsEmpty()) {
+                if (straddles(*picture, L::SEAM - 3)) {
                     if (!straddled) {
                         KeepPicture(*picture,
                                     scale == 1.0 ? "span-crossing" : "span-crossing-scale-2");
