@@ -24,7 +24,9 @@ rm -f "$reports"/* || exit 2
 # whatever log_path says: it aborts instead (abort_on_error), and AddressSanitizer writes the
 # abort, with the stack through the check that failed, into the folder (handle_abort). The last
 # setting in an options string wins over any before it.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_abort=1:log_path=$reports/asan"
+# Allocations are traced through libraries built without frame pointers (libwayland's proxies),
+# so that a report names the project's code that asked for them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_abort=1:fast_unwind_on_malloc=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}abort_on_error=1:log_path=$reports/ubsan"
 # What libraries outside the project hold until they end is theirs to report, not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt"
