@@ -85,22 +85,13 @@ const std::vector<ABall>& APixelScene::BallsToDraw() {
             continue;
         }
         ABall whole; // as a frame over the whole world places it
-        whole.position =
-            AVector(ball.position.x * partScale, ball.position.y * partScale, 0.0);
+        whole.position = AVector(ball.position.x * partScale, ball.position.y * partScale, 0.0);
         whole.diameter = ball.diameter * partScale;
-        const AScreenRect square = SpriteSquareOf(whole);
-        const int left = square.left - cornerX;
-        const int top = square.top - cornerY;
-        const int side = square.Width();
-        if (Intersection({left, top, left + side, top + side}, all).IsEmpty()) {
+        ABall shown = MovedByPixels(whole, cornerX, cornerY);
+        if (Intersection(SpriteSquareOf(shown), all).IsEmpty()) {
             continue; // on another monitor
         }
-        ABall shown;
-        // A whole-pixel side and the centre half of it from the corner: SpriteSquareOf gives back
-        // exactly this square (every number here is a multiple of one half, held exactly).
-        shown.diameter = side;
-        shown.radius = side * 0.5;
-        shown.position = AVector(left + side * 0.5, top + side * 0.5, 0.0);
+        shown.radius = shown.diameter * 0.5;
         shown.sprite = PartSprite(ball.sprite, whole.diameter);
         if (shown.sprite != nullptr) {
             partBalls.push_back(shown);

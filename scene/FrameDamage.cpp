@@ -26,6 +26,16 @@ AScreenRect SpriteSquareOf(const ABall& ball) {
     return {x, y, x + side, y + side};
 }
 
+ABall MovedByPixels(const ABall& ball, int fromX, int fromY) {
+    const AScreenRect square = SpriteSquareOf(ball);
+    const int side = square.Width();
+    ABall moved = ball;
+    moved.diameter = side;
+    moved.position.x = (square.left - fromX) + side * 0.5;
+    moved.position.y = (square.top - fromY) + side * 0.5;
+    return moved;
+}
+
 void AFrameDamage::Next(const std::vector<ABall>& balls, int width, int height) {
     placements.clear();
     for (const ABall& ball : balls) {

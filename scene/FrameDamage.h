@@ -24,6 +24,14 @@ struct ASpritePlacement {
 // diameter truncated as its side.
 AScreenRect SpriteSquareOf(const ABall& ball);
 
+// The ball as a part of a larger frame shows it: its square from SpriteSquareOf moved by whole
+// pixels, minus (fromX, fromY), so that parts of one frame that meet place a ball across their
+// edge to the same pixel (moving the centre instead could round the square a pixel off). The
+// diameter becomes the square's whole-pixel side and the centre half of it from the corner, so
+// SpriteSquareOf gives back exactly this square; every number is a multiple of one half, held
+// exactly. The rest of the ball is kept.
+ABall MovedByPixels(const ABall& ball, int fromX, int fromY);
+
 class AFrameDamage {
 public:
     // The next frame is drawn whole: the first, a window painted over, the display back on.

@@ -194,21 +194,10 @@ const std::vector<ABall>& ASceneCanvas::BallsInBuffer(const std::vector<ABall>& 
         if (ball.sprite == nullptr) {
             continue;
         }
-        const AScreenRect square = SpriteSquareOf(ball);
-        const int left = square.left - worldX;
-        const int top = square.top - worldY;
-        const int side = square.Width();
-        if (Intersection(buffer, {left, top, left + side, top + side}).IsEmpty()) {
+        const ABall placed = MovedByPixels(ball, worldX, worldY);
+        if (Intersection(buffer, SpriteSquareOf(placed)).IsEmpty()) {
             continue;
         }
-        // A whole-pixel diameter and the centre half of it from the corner: SpriteSquareOf gives
-        // back exactly this square (every number here is a multiple of one half, held exactly).
-        // Moving the centre by the offset instead could round the square a pixel off, so that a
-        // ball across the edge of two monitors would show a seam.
-        ABall placed = ball;
-        placed.diameter = side;
-        placed.position.x = left + side * 0.5;
-        placed.position.y = top + side * 0.5;
         inBuffer.push_back(placed);
     }
     return inBuffer;
